@@ -31,6 +31,10 @@ void sha1Transform(Sha1State* state);
 void sha1Hash(Sha1State* state, const uint8_t* data, unsigned length);
 int sha1Digest(uint8_t* output, const uint8_t* data, int length);
 
+// Zeroes `password`, then copies at most its first 8 characters: passwords
+// are significant to 8 characters on the receivers.
+void setAuthPassword(AuthContext* context, const char* password);
+
 void deriveAuthKey(AuthContext* context);
 int authDigest(AuthContext* context, const uint8_t* message, int length);
 void makeAuthToken(AuthContext* context, uint8_t* output, const uint8_t* key);
