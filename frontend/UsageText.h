@@ -1,0 +1,8 @@
+#pragma once
+
+#include <cstdio>
+
+// Writes the help on every switch to `out` (standard error), stopping four
+// times at "-- More --" until one character is read from `in`; at end of
+// input it does not stop.
+void printUsage(FILE* out = stderr, FILE* in = stdin);
