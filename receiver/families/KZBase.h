@@ -130,6 +130,8 @@ protected:
     // After an acknowledged write: every id's current value from the value
     // getValue(id, 1) gives (enumerated ones as decimal codes), mark cleared.
     void completeGroupWrite(const int* ids, int count);
+    // Whether any id that the stream table carries is marked changed.
+    bool streamTableMarked() const;
     // After an acknowledged stream table write: the five stream lists become
     // current, then the completion step over the stream table's ids.
     void completeStreamTableWrite();
@@ -137,8 +139,19 @@ protected:
     bool has(int id) const;
 
     // The stream table as the 248-byte group carries it.
+    // `message` holds STREAM_TABLE_LENGTH bytes; nonce and digest are left out.
     void encodeStreamTable(uint8_t* message);
-    void storeStreamTable(const uint8_t* reply, int length);
+    // False, nothing stored, when the reply is shorter than the group.
+    bool storeStreamTable(const uint8_t* reply, int length);
+
+    // Stores a value read from the receiver into entry `index` of list `id`,
+    // current and pending copy; nothing for an index out of range.
+    void storeReadEntry(int id, int index, const std::string& text);
+    // The pending entry as a 16-bit field (0 when absent or not valid) and as text.
+    uint16_t pendingEntryNumber(int id, int index);
+    std::string pendingEntryText(int id, int index);
+    // Whether the pending entry is valid and reads as a non-zero integer.
+    bool pendingEntryOn(int id, int index);
 
     // Reads and checks a Cipher Saber key file: 64 key bytes, then their
     // SHA-1. 0 good, 1 cannot be opened, 2 opened but short or wrong digest.
