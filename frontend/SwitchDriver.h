@@ -1,0 +1,30 @@
+#pragma once
+
+#include "frontend/OptionParser.h"
+
+// The command implementations the switch mode calls. The program uses its
+// own (programSwitchCommands); a test may hand in stand-ins.
+struct SwitchCommands {
+    void (*printUsage)();
+    int (*listLocalReceivers)();
+    int (*loginToReceiver)(const char* address, int timeoutMs, bool interactive, const char* password);
+    int (*showSatelliteSettings)();
+    int (*showLnbSettings)();
+    int (*showDeviceInfo)();
+    int (*showTraffic)();
+    int (*changePassword)(const char* newPassword);
+    int (*rebootReceiver)();
+};
+
+const SwitchCommands& programSwitchCommands();
+
+// Acts on a filled option record: only the usage text with -help, only the
+// receiver list with -list, else logs in and runs every given switch once, in
+// the driver's fixed order (not the command line's). Results of the commands
+// do not stop the run.
+void runSwitchCommands(const CommandLineOptions& options);
+void runSwitchCommands(const CommandLineOptions& options, const SwitchCommands& commands);
+
+// The "on"/"off" value of a switch: true with 1 or 0 in `value`; false after
+// printing the error (the switch's action is then skipped).
+bool readOnOffSwitch(const TextOption& option, int* value);

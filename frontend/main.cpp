@@ -1,0 +1,36 @@
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "frontend/FrontEndChoice.h"
+#include "frontend/LoginState.h"
+#include "frontend/NetworkReceiverLookup.h"
+#include "frontend/OptionParser.h"
+#include "frontend/SwitchDriver.h"
+#include "receiver/MessageAuth.h"
+#include "receiver/ProtocolSettings.h"
+#include "receiver/Receiver.h"
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    if (!loadProtocolSettings(&error)) {
+        fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    // Also on the option parser's early exits: no credentials outlive the run.
+    std::atexit(wipeSharedAuthContext);
+    setReceiverLookup(networkReceiverLookup());
+
+    if (wantsInteractiveShell(argc, argv)) {
+        fprintf(stderr, "qvts: the interactive shell is not available in this build.\n");
+        return 1;
+    }
+    runSwitchCommands(*parseCommandLine(argc, argv));
+
+    // The login state keeps the object; only its sockets are closed here.
+    if (currentReceiver != nullptr) {
+        currentReceiver->disconnect();
+    }
+    return 0;
+}

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frontend/OptionParser.h"
+#include "frontend/SwitchDriver.h"
+#include "tests/support/CommandTestFixture.h"
+
+namespace {
+
+// Records every command the driver calls, in order.
+std::vector<std::string> calls;
+bool loginSucceeds = true;
+
+int record(const std::string& call)
+{
+    calls.push_back(call);
+    return 0;
+}
+
+const SwitchCommands recordingCommands = {
+    [] { record("usage"); },
+    [] { return record("list"); },
+    [](const char* address, int timeoutMs, bool interactive, const char* password) {
+        if (loginSucceeds) {
+            currentReceiver = new FakeReceiver({});
+            loggedIn = true;
+        }
+        return record(std::string("login ") + address + " " + std::to_string(timeoutMs) +
+                      (interactive ? " interactive " : " ") + password);
+    },
+    [] { return record("show satellite"); },
+    [] { return record("show lnb"); },
+    [] { return record("show device"); },
+    [] { return record("show traffic"); },
+    [](const char* password) { return record(std::string("password ") + password); },
+    [] { return record("reboot"); },
+};
+
+class SwitchDriverTest : public CommandTest {
+protected:
+    SwitchDriverTest()
+    {
+        calls.clear();
+        loginSucceeds = true;
+    }
+
+    // Parses the words as a command line and runs the switches.
+    void run(std::vector<std::string> words)
+    {
+        words.insert(words.begin(), "qvts");
+        std::vector<std::vector<char>> storage;
+        std::vector<char*> argv;
+        for (const std::string& word : words) {
+            storage.emplace_back(word.begin(), word.end());
+            storage.back().push_back('\0');
+        }
+        for (std::vector<char>& word : storage) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        CommandLineOptions options;
+        ASSERT_EQ(parseOptions(static_cast<int>(words.size()), argv.data(), options, stderr), 0);
+        runSwitchCommands(options, recordingCommands);
+    }
+};
+
+TEST_F(SwitchDriverTest, SwitchesRunInTheDriversOrderNotTheCommandLines)
+{
+    run({"-reboot", "-setpassword", "newpw", "-shtraf", "-shdev", "-shlnb", "-shtun", "-shsat", "-timeout", "7",
+         "-pw", "secret", "-ip", "10.0.0.5"});
+    const std::vector<std::string> expected = {
+        "login 10.0.0.5 7000 secret",
+        "show satellite", // -shsat
+        "show satellite", // -shtun
+        "show lnb",
+        "show device",
+        "show traffic",
+        "password newpw",
+        "reboot",
+    };
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(capture.take(), "\n");
+}
+
+TEST_F(SwitchDriverTest, LoginWithoutActionsPrintsOneLineBreak)
+{
+    run({"-ip", "10.0.0.5", "-pw", "secret"});
+    EXPECT_EQ(calls, std::vector<std::string>{"login 10.0.0.5 5000 secret"});
+    EXPECT_EQ(capture.take(), "\n");
+}
+
+TEST_F(SwitchDriverTest, HelpAndListStandAlone)
+{
+    run({"-ip", "10.0.0.5", "-pw", "secret", "-shsat", "-list", "-help"});
+    EXPECT_EQ(calls, std::vector<std::string>{"usage"});
+    calls.clear();
+    run({"-shsat", "-list", "-ip", "10.0.0.5", "-pw", "secret"});
+    EXPECT_EQ(calls, std::vector<std::string>{"list"});
+    EXPECT_EQ(capture.take(), "");
+}
+
+TEST_F(SwitchDriverTest, NoActionWithoutLogin)
+{
+    run({"-ip", "10.0.0.5", "-shsat", "-reboot"});
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(capture.take(), "\nMissing IP address or password for connection to Dunmox receiver.\n"
+                              "\nLogin unsuccessful.\n\n");
+
+    loginSucceeds = false;
+    run({"-ip", "10.0.0.5", "-pw", "wrong", "-shsat", "-reboot"});
+    EXPECT_EQ(calls, std::vector<std::string>{"login 10.0.0.5 5000 wrong"});
+    EXPECT_EQ(capture.take(), "\nLogin unsuccessful.\n\n");
+}
+
+struct OnOffCase {
+    const char* value;
+    bool accepted;
+    int meaning;
+};
+
+const OnOffCase onOffCases[] = {
+    {"on", true, 1},   {"ON", true, 1},   {"Onward", true, 1}, {"off", true, 0},
+    {"OFF", true, 0},  {"offset", true, 0}, {"of", false, 0},  {"o", false, 0},
+    {"1", false, 0},   {"", false, 0},
+};
+
+TEST_F(SwitchDriverTest, OnOffRule)
+{
+    for (const OnOffCase& c : onOffCases) {
+        SCOPED_TRACE(c.value);
+        TextOption option{true, c.value, 1};
+        int value = -1;
+        EXPECT_EQ(readOnOffSwitch(option, &value), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(value, c.meaning);
+            EXPECT_EQ(capture.take(), "");
+        } else {
+            EXPECT_EQ(value, -1);
+            EXPECT_EQ(capture.take(), "Error: must specify <on> or <off>\n");
+        }
+    }
+}
+
+} // namespace
