@@ -87,12 +87,21 @@ public:
 protected:
     bool hasFlag(int id, uint16_t flag) const;
     void setPendingChanged(int id, bool changed);
+    // The command socket of an index, -1 when there is none.
+    int commandSocketAt(int socketIndex) const;
+    // Makes a status packet that was accepted the one decodeStatus decodes next.
+    void storeAcceptedStatus(const uint8_t* packet);
 
     uint16_t* parameterFlags;
     ParameterValue** pendingValues;
     ParameterValue** currentValues;
     uint8_t* pendingChanged;
+    // Only accepted status packets land here; datagrams are received into a
+    // buffer of their own first, so a foreign datagram never overwrites it.
     uint8_t statusBuffer[STATUS_PACKET_SIZE];
+    // An accepted packet that decodeStatus has not decoded yet. Decoding an
+    // older packet again would put stale values over ones stored since.
+    bool statusFresh;
     int statusSocket;     // -1 when there is none
     int* commandSockets;  // commandPortCount() entries, -1 for none; null when not connected
     int commandSocketCount;
