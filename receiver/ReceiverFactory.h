@@ -15,5 +15,9 @@ public:
     // The maker's MAC address in the packet as "02-14-37-xx-xx-xx", else "".
     std::string macAddressFromReply(const uint8_t* packet);
 
+    // The six bytes at `offset` as "xx-xx-xx-xx-xx-xx" (lower-case hex),
+    // whoever made them. `packet` has at least 1500 readable bytes.
+    static std::string macAddressText(const uint8_t* packet, int offset);
+
     static const uint16_t allowedStatusPorts[10];
 };

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "sim/SimIdentityOnlyModel.h"
 #include "sim/SimTestModel.h"
 
 namespace {
@@ -14,6 +15,11 @@ std::unique_ptr<SimModel> make()
 
 const SimModelEntry kModels[] = {
     {"test", "transport test receiver: echoes every command, shared status fields only", make<SimTestModel>},
+    {"k40t", "K40T receiver: identity only (model byte and MAC), no commands", createSimIdentityOnlyModel<'4'>},
+    {"k40r21", "K40 R2.1 receiver: identity only, no commands", createSimIdentityOnlyModel<'2'>},
+    {"k40r3", "K40 R3 receiver: identity only, no commands", createSimIdentityOnlyModel<'3'>},
+    {"l40", "L40 receiver: identity only, no commands", createSimIdentityOnlyModel<'C'>},
+    {"l40t", "L40T receiver: identity only, no commands", createSimIdentityOnlyModel<'D'>},
 };
 
 } // namespace

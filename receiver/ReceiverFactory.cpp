@@ -1,0 +1,89 @@
+#include "receiver/ReceiverFactory.h"
+
+#include <cstdio>
+
+#include "receiver/ByteReader.h"
+#include "receiver/Receiver.h"
+#include "receiver/standalone/K40R21.h"
+#include "receiver/standalone/K40R3.h"
+#include "receiver/standalone/K40T.h"
+#include "receiver/standalone/L40.h"
+#include "receiver/standalone/L40T.h"
+
+namespace {
+
+constexpr size_t kDeviceType = 32;
+
+// Where the families keep the receiver's MAC address, in the order they are
+// tried: a packet may carry the maker's prefix in more than one place.
+constexpr int kMacOffsets[] = { 48, 34, 4 };
+const char kMakerPrefix[] = "02-14-37";
+
+using Creator = Receiver* (*)(const uint8_t* packet);
+
+template <class Model>
+Receiver* create(const uint8_t* packet)
+{
+    return new Model(packet);
+}
+
+struct ModelRow {
+    uint8_t deviceType;
+    Creator create;
+};
+
+// One row per device-type code the factory knows. Any other code makes no
+// receiver.
+const ModelRow kModels[] = {
+    { '2', create<K40R21> },
+    { '3', create<K40R3> },
+    { '4', create<K40T> },
+    { 'C', create<L40> },
+    { 'D', create<L40T> },
+};
+
+} // namespace
+
+const uint16_t ReceiverFactory::allowedStatusPorts[10] = {
+    6516, 8309, 8565, 8821, 9077, 9333, 13429, 17525, 17781, 18037,
+};
+
+Receiver* ReceiverFactory::createReceiver(const uint8_t* packet, const std::string& ip, int statusPort)
+{
+    const uint8_t code = ByteReader(packet, STATUS_PACKET_SIZE).u8At(kDeviceType);
+    Receiver* receiver = nullptr;
+    for (const ModelRow& row : kModels)
+        if (row.deviceType == code) {
+            receiver = row.create(packet);
+            break;
+        }
+    if (receiver == nullptr)
+        return nullptr;
+    if (!ip.empty())
+        receiver->setCurrentValue(RECEIVER_IP, ip, 0);
+    if (statusPort != 0)
+        receiver->setCurrentValue(BROADCAST_STATUS_PORT, std::to_string(statusPort), 0);
+    else
+        receiver->setPollForStatus(true);
+    return receiver;
+}
+
+std::string ReceiverFactory::macAddressFromReply(const uint8_t* packet)
+{
+    for (int offset : kMacOffsets) {
+        std::string mac = macAddressText(packet, offset);
+        if (mac.compare(0, sizeof kMakerPrefix - 1, kMakerPrefix) == 0)
+            return mac;
+    }
+    return "";
+}
+
+std::string ReceiverFactory::macAddressText(const uint8_t* packet, int offset)
+{
+    uint8_t mac[6];
+    ByteReader(packet, STATUS_PACKET_SIZE).bytesAt(static_cast<size_t>(offset), mac, sizeof mac);
+    char text[18];
+    std::snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
+        mac[5]);
+    return text;
+}

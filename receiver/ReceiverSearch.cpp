@@ -1,0 +1,167 @@
+#include "receiver/ReceiverSearch.h"
+
+#include <ctime>
+#include <vector>
+
+#include "receiver/Receiver.h"
+#include "receiver/ReceiverFactory.h"
+#include "receiver/UdpSocket.h"
+
+namespace {
+
+// Every receiver answers this request with its status datagram.
+const uint8_t kStatusRequest[6] = { 'G', 'G', 'H', 'H', 'I', 'I' };
+constexpr uint16_t kStatusRequestPort = 8209;
+
+constexpr int kSearchPassMs = 5000;
+// After this long without a new receiver, known ones no longer keep the
+// search going (whole seconds, as the clock is read).
+constexpr time_t kSettleSeconds = 3;
+
+constexpr int kStatusPortCount = sizeof ReceiverFactory::allowedStatusPorts / sizeof ReceiverFactory::allowedStatusPorts[0];
+
+in_addr anyAddress()
+{
+    in_addr any;
+    any.s_addr = htonl(INADDR_ANY);
+    return any;
+}
+
+// A receiver appended by this search, with the MAC and address of the
+// datagram it was made from. A model whose object keeps no MAC from that
+// datagram (code 'v' makes a K40E, which accepts only its own code 'f') is
+// found again through this record; otherwise each of its broadcasts would add
+// another object and keep the search going without end.
+struct HeardReceiver {
+    std::string mac;
+    std::string ip;
+};
+
+bool heardBefore(const std::vector<HeardReceiver>& heard, const std::string& mac, const std::string& ip)
+{
+    for (const HeardReceiver& h : heard)
+        if (h.mac == mac && h.ip == ip)
+            return true;
+    return false;
+}
+
+} // namespace
+
+ReceiverSearch::ReceiverSearch() = default;
+
+ReceiverSearch::~ReceiverSearch() = default;
+
+int ReceiverSearch::statusPortCount()
+{
+    return kStatusPortCount;
+}
+
+uint16_t ReceiverSearch::statusPort(int i)
+{
+    if (i < 0 || i >= kStatusPortCount)
+        return 0;
+    return ReceiverFactory::allowedStatusPorts[i];
+}
+
+int ReceiverSearch::statusPortIndex(uint16_t port)
+{
+    for (int i = 0; i < kStatusPortCount; ++i)
+        if (ReceiverFactory::allowedStatusPorts[i] == port)
+            return i;
+    return -1;
+}
+
+int ReceiverSearch::findFreeStatusPort(uint16_t* port)
+{
+    UdpSocket socket;
+    if (!socket.open())
+        return 1;
+    for (int i = 0; i < kStatusPortCount; ++i)
+        if (socket.bind(anyAddress(), ReceiverFactory::allowedStatusPorts[i])) {
+            *port = ReceiverFactory::allowedStatusPorts[i];
+            return 0;
+        }
+    return -1;
+}
+
+Receiver* ReceiverSearch::queryReceiver(const std::string& ip, int timeoutMs, int attempts)
+{
+    UdpSocket socket;
+    if (!socket.open() || !socket.connect(ip, kStatusRequestPort))
+        return nullptr;
+    uint8_t reply[STATUS_PACKET_SIZE];
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (!socket.send(kStatusRequest, sizeof kStatusRequest))
+            continue;
+        if (socket.waitReadable(timeoutMs) != UdpSocket::Wait::Ready)
+            continue;
+        // The buffer is zeroed first: a short reply reads as zeros past its end.
+        if (socket.receive(reply, sizeof reply) < 0)
+            continue;
+        // The first reply decides, whatever its model.
+        return ReceiverFactory().createReceiver(reply, ip, 0);
+    }
+    return nullptr;
+}
+
+int ReceiverSearch::searchLocalSubnet(std::list<Receiver*>& receivers)
+{
+    ReceiverFactory factory;
+    UdpSocket sockets[kStatusPortCount];
+    int fds[kStatusPortCount];
+    for (int i = 0; i < kStatusPortCount; ++i) {
+        // A port that cannot be bound takes no part in the search.
+        if (!sockets[i].open() || !sockets[i].bind(anyAddress(), ReceiverFactory::allowedStatusPorts[i]))
+            sockets[i].close();
+        fds[i] = sockets[i].fd();
+    }
+
+    std::vector<HeardReceiver> appended;
+    time_t lastNew = time(nullptr);
+    uint8_t datagram[STATUS_PACKET_SIZE];
+    bool keepGoing = true;
+    while (keepGoing) {
+        keepGoing = false;
+        bool ready[kStatusPortCount];
+        if (UdpSocket::waitAnyReadable(fds, ready, kStatusPortCount, kSearchPassMs) != UdpSocket::Wait::Ready)
+            break;
+        for (int i = 0; i < kStatusPortCount; ++i) {
+            if (!ready[i])
+                continue;
+            sockaddr_in from;
+            // Zeroed first: fields past a short datagram's end read as 0.
+            if (sockets[i].receiveFrom(datagram, sizeof datagram, &from) <= 0)
+                continue;
+            std::string mac = factory.macAddressFromReply(datagram);
+            if (mac.empty())
+                continue;
+            std::string ip = ipv4AddressText(from.sin_addr);
+            if (findReceiverInList(receivers, mac, ip) != nullptr || heardBefore(appended, mac, ip)) {
+                if (time(nullptr) < lastNew + kSettleSeconds)
+                    keepGoing = true;
+                continue;
+            }
+            Receiver* receiver = factory.createReceiver(datagram, ip, ReceiverFactory::allowedStatusPorts[i]);
+            if (receiver == nullptr)
+                continue;
+            receivers.push_back(receiver);
+            appended.push_back(HeardReceiver { mac, ip });
+            lastNew = time(nullptr);
+            keepGoing = true;
+        }
+    }
+    return 1;
+}
+
+Receiver* ReceiverSearch::findReceiverInList(std::list<Receiver*>& receivers, const std::string& mac, const std::string& ip)
+{
+    for (Receiver* receiver : receivers) {
+        if (mac.empty()) {
+            if (receiver->valueEquals(RECEIVER_IP, ip, 0))
+                return receiver;
+        } else if (receiver->valueEquals(RECEIVER_MAC, mac, 0) && (ip.empty() || receiver->valueEquals(RECEIVER_IP, ip, 0))) {
+            return receiver;
+        }
+    }
+    return nullptr;
+}
