@@ -4,6 +4,14 @@
 
 #include "receiver/ByteReader.h"
 #include "receiver/Receiver.h"
+#include "receiver/families/K60.h"
+#include "receiver/families/K60D.h"
+#include "receiver/families/K60E.h"
+#include "receiver/families/K60F.h"
+#include "receiver/families/K60G.h"
+#include "receiver/families/K60H.h"
+#include "receiver/families/K60M.h"
+#include "receiver/families/K60N.h"
 #include "receiver/standalone/K40R21.h"
 #include "receiver/standalone/K40R3.h"
 #include "receiver/standalone/K40T.h"
@@ -40,6 +48,14 @@ const ModelRow kModels[] = {
     { '4', create<K40T> },
     { 'C', create<L40> },
     { 'D', create<L40T> },
+    { 'p', create<K60> },
+    { 'q', create<K60F> },
+    { 'r', create<K60D> },
+    { 's', create<K60E> },
+    { 't', create<K60H> },
+    { 'u', create<K60M> },
+    { 'w', create<K60N> },
+    { 'x', create<K60G> },
 };
 
 } // namespace

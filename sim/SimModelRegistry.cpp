@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "sim/SimIdentityOnlyModel.h"
+#include "sim/SimK60Model.h"
 #include "sim/SimTestModel.h"
 
 namespace {
@@ -15,6 +16,15 @@ std::unique_ptr<SimModel> make()
 
 const SimModelEntry kModels[] = {
     {"test", "transport test receiver: echoes every command, shared status fields only", make<SimTestModel>},
+    {"k60", "K60 receiver: 424-byte status, reboot, network and tuner messages", createSimK60Model<0x70>},
+    {"k60f", "K60F receiver (K60 with destination table, mini PAT, stream forwarding)", createSimK60Model<0x71>},
+    {"k60d", "K60D receiver (K60 with CAM)", createSimK60Model<0x72>},
+    {"k60e", "K60E receiver (K60 with CAM, destination table, mini PAT, stream forwarding)", createSimK60Model<0x73>},
+    {"k60h", "K60H receiver (K60 with fixed keys)", createSimK60Model<0x74>},
+    {"k60m", "K60M receiver (K60 with fixed keys, destination table, mini PAT, stream forwarding)",
+     createSimK60Model<0x75>},
+    {"k60n", "K60N receiver (K60 with network code download)", createSimK60Model<0x77>},
+    {"k60g", "K60G receiver (K60 with CAM, destination table, mini PAT, Cipher Saber)", createSimK60Model<0x78>},
     {"k40t", "K40T receiver: identity only (model byte and MAC), no commands", createSimIdentityOnlyModel<'4'>},
     {"k40r21", "K40 R2.1 receiver: identity only, no commands", createSimIdentityOnlyModel<'2'>},
     {"k40r3", "K40 R3 receiver: identity only, no commands", createSimIdentityOnlyModel<'3'>},

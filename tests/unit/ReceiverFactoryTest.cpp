@@ -39,6 +39,14 @@ const std::map<uint8_t, const char*> kKnownCodes = {
     { '4', "6" },
     { 'C', "5" },
     { 'D', "8" },
+    { 'p', "17" },
+    { 'q', "18" },
+    { 'r', "19" },
+    { 's', "20" },
+    { 't', "22" },
+    { 'u', "23" },
+    { 'w', "26" },
+    { 'x', "21" },
 };
 
 TEST(ReceiverFactory, EveryDeviceTypeCode)

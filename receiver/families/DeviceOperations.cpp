@@ -1,0 +1,189 @@
+#include "receiver/families/DeviceOperations.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "receiver/ByteReader.h"
+#include "receiver/ByteWriter.h"
+#include "receiver/MessageAuth.h"
+#include "receiver/ProtocolSettings.h"
+#include "receiver/Receiver.h"
+#include "receiver/ReceiverParameter.h"
+#include "receiver/UdpSocket.h"
+#include "receiver/families/GroupMessage.h"
+
+namespace DeviceOperations {
+
+const int NETWORK_PARAMETERS[7] = {
+    RECEIVER_IP, SUBNET_MASK, DEFAULT_GATEWAY_IP, UNICAST_STATUS_IP, UNICAST_STATUS_PORT, BROADCAST_STATUS_PORT,
+    IGMP_ENABLE,
+};
+
+namespace {
+
+const uint8_t kStatusRequest[6] = {'G', 'G', 'H', 'H', 'I', 'I'};
+constexpr size_t kDeviceTypeCodeOffset = 32;
+constexpr uint16_t kIgmpFlag = 0x0004; // bit 2 of the network flags word
+constexpr int kLivenessTimeoutMs = 2000;
+
+// Bit 6 down to bit 0 of the LNB control byte.
+const int kLnbSwitches[] = {
+    BAND_SWITCHING_TONE_FREQUENCY, POLARITY_SWITCHING_VOLTAGE, LONG_LINE_COMPENSATION_SWITCH, HI_VOLTAGE_SWITCH,
+    BAND, POLARITY, LNB_POWER,
+};
+constexpr int kDvbS2 = 2; // DVB_SIGNAL_TYPE_CONTROL code
+
+const ParameterValue& staged(Receiver& receiver, int id)
+{
+    return *receiver.getValue(id, 1);
+}
+
+bool isSwitchedOn(Receiver& receiver, int id)
+{
+    return staged(receiver, id).toShort() != 0;
+}
+
+// Four numbers 0-255 with any single character between them, the form the
+// address fields are read in.
+bool isAddressText(const std::string& text)
+{
+    int numbers[4];
+    char separators[3];
+    if (std::sscanf(text.c_str(), "%d%c%d%c%d%c%d", &numbers[0], &separators[0], &numbers[1], &separators[1],
+                    &numbers[2], &separators[2], &numbers[3])
+        != 7)
+        return false;
+    for (int n : numbers)
+        if (n < 0 || n > 255)
+            return false;
+    return true;
+}
+
+bool putAddress(ByteWriter& writer, Receiver& receiver, int id)
+{
+    const std::string text = staged(receiver, id).toString();
+    if (!isAddressText(text))
+        return false;
+    uint8_t bytes[4];
+    addressIn(text, bytes);
+    writer.putBytes(bytes, sizeof bytes);
+    return true;
+}
+
+// One attempt of the status poll: 0 accepted, else the failed step.
+int pollOnce(Receiver& receiver, int socket, uint8_t* scratch, int timeoutMs, const StatusReplyShape& shape,
+             int deviceTypeCode)
+{
+    if (!UdpSocket::send(socket, kStatusRequest, sizeof kStatusRequest))
+        return 1;
+    switch (UdpSocket::waitReadable(socket, timeoutMs)) {
+    case UdpSocket::Wait::Failed:
+        return 2;
+    case UdpSocket::Wait::TimedOut:
+        return 3;
+    case UdpSocket::Wait::Ready:
+        break;
+    }
+    const int length = UdpSocket::receive(socket, scratch, STATUS_PACKET_SIZE);
+    if (length < 0)
+        return 4;
+    if (length != shape.length)
+        return 5;
+    uint8_t mac[6];
+    ByteReader reader(scratch, static_cast<size_t>(length));
+    reader.bytesAt(static_cast<size_t>(shape.macOffset), mac, sizeof mac);
+    if (!receiver.valueEquals(RECEIVER_MAC, macOut(mac), 0))
+        return 6;
+    if (reader.u8At(kDeviceTypeCodeOffset) != deviceTypeCode)
+        return 7;
+    return 0;
+}
+
+} // namespace
+
+bool pollStatus(Receiver& receiver, int socket, uint8_t* buffer, int timeoutMs, const StatusReplyShape& shape,
+                int deviceTypeCode)
+{
+    if (socket < 0)
+        return false;
+    uint8_t scratch[STATUS_PACKET_SIZE];
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (pollOnce(receiver, socket, scratch, timeoutMs, shape, deviceTypeCode) == 0) {
+            std::memcpy(buffer, scratch, sizeof scratch);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool reboot(Receiver& receiver)
+{
+    uint8_t message[REBOOT_MESSAGE_LENGTH] = {};
+    ByteWriter writer(message, sizeof message);
+    writer.putBytes(protocolSettings().rebootGuard, sizeof protocolSettings().rebootGuard);
+    sealMessage(sharedAuthContext(), message, REBOOT_MESSAGE_LENGTH);
+    return receiver.sendCommand(REBOOT_SOCKET, message, REBOOT_MESSAGE_LENGTH);
+}
+
+bool encodeNetworkMessage(Receiver& receiver, uint8_t* message)
+{
+    std::memset(message, 0, NETWORK_MESSAGE_LENGTH);
+    ByteWriter writer(message, NETWORK_MESSAGE_LENGTH);
+    for (int id : {RECEIVER_IP, SUBNET_MASK, DEFAULT_GATEWAY_IP, UNICAST_STATUS_IP})
+        if (!putAddress(writer, receiver, id))
+            return false;
+    writer.putU16(numberIn(staged(receiver, UNICAST_STATUS_PORT)));
+    writer.putU16(numberIn(staged(receiver, BROADCAST_STATUS_PORT)));
+    writer.putU16(isSwitchedOn(receiver, IGMP_ENABLE) ? kIgmpFlag : 0);
+    sealMessage(sharedAuthContext(), message, NETWORK_MESSAGE_LENGTH);
+    return true;
+}
+
+bool sendNetworkSettings(Receiver& receiver)
+{
+    uint8_t message[NETWORK_MESSAGE_LENGTH];
+    if (!encodeNetworkMessage(receiver, message))
+        return false;
+    if (!receiver.sendCommand(NETWORK_SOCKET, message, NETWORK_MESSAGE_LENGTH))
+        return false;
+    // The echo comes from the old address; a receiver that moved answers
+    // only on the new one.
+    if (receiver.isResponding(kLivenessTimeoutMs))
+        return true;
+    int error = 0;
+    if (!receiver.openConnection(kLivenessTimeoutMs, &error, 1, false))
+        return false;
+    return receiver.isResponding(kLivenessTimeoutMs);
+}
+
+uint8_t lnbControlBits(Receiver& receiver)
+{
+    uint8_t bits = 0;
+    for (int id : kLnbSwitches)
+        bits = static_cast<uint8_t>((bits << 1) | (isSwitchedOn(receiver, id) ? 1 : 0));
+    return bits;
+}
+
+void encodeTunerMessage(Receiver& receiver, const TunerMessageShape& shape, uint8_t* message)
+{
+    std::memset(message, 0, TUNER_MESSAGE_LENGTH);
+    ByteWriter writer(message, TUNER_MESSAGE_LENGTH);
+    writer.putU16(numberIn(staged(receiver, SYMBOL_RATE)));                               // ksym/s
+    writer.putU16(static_cast<uint16_t>(numberIn(staged(receiver, LBAND_FREQUENCY)) * 10)); // 100 kHz units
+    uint8_t control = lnbControlBits(receiver);
+    if (shape.signalTypeBit && staged(receiver, DVB_SIGNAL_TYPE_CONTROL).toShort() == kDvbS2)
+        control |= 0x80;
+    writer.putU8(control);
+    writer.putU8(shape.byte5);
+    writer.putU16(numberIn(staged(receiver, LO_FREQUENCY)));
+    sealMessage(sharedAuthContext(), message, TUNER_MESSAGE_LENGTH);
+}
+
+bool sendTunerSettings(Receiver& receiver, const TunerMessageShape& shape)
+{
+    uint8_t message[TUNER_MESSAGE_LENGTH];
+    encodeTunerMessage(receiver, shape, message);
+    return receiver.sendCommand(TUNER_SOCKET, message, TUNER_MESSAGE_LENGTH);
+}
+
+} // namespace DeviceOperations

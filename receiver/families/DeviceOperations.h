@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class Receiver;
+
+// The device operations every group-protocol family performs the same way:
+// the status poll, the reboot, the network settings and the 30-byte tuner
+// message. The family bases call them with their own layout constants and do
+// the write-back of the group values themselves.
+namespace DeviceOperations {
+
+// The receivers' command sockets, by index into the 18-port table.
+constexpr int NETWORK_SOCKET = 2;
+constexpr int TUNER_SOCKET = 4;
+constexpr int STATUS_REQUEST_SOCKET = 8;
+constexpr int REBOOT_SOCKET = 14;
+
+constexpr int REBOOT_MESSAGE_LENGTH = 26;
+constexpr int NETWORK_MESSAGE_LENGTH = 46;
+constexpr int TUNER_MESSAGE_LENGTH = 30;
+
+// The network group, in the order of the message and of the write-back.
+extern const int NETWORK_PARAMETERS[7];
+constexpr int NETWORK_PARAMETER_COUNT = 7;
+
+// Where a family's status reply keeps what the poll checks.
+struct StatusReplyShape {
+    int length;     // the only reply length accepted
+    int macOffset;  // six bytes
+};
+
+// Sends "GGHHII" on the status-request socket `socket` (-1: none) up to four
+// times and waits `timeoutMs` each time for a reply of the shape's length
+// whose MAC is the receiver's current RECEIVER_MAC and whose byte 32 is
+// `deviceTypeCode`. Only an accepted reply is copied into `buffer` (1500
+// bytes); a rejected datagram leaves it as it was.
+bool pollStatus(Receiver& receiver, int socket, uint8_t* buffer, int timeoutMs, const StatusReplyShape& shape,
+                int deviceTypeCode);
+
+// The 26-byte reboot message with the configured reboot guard; true when the
+// receiver echoed it.
+bool reboot(Receiver& receiver);
+
+// Fills the 46-byte network message from getValue(id, 1) of the network
+// group, nonce and digest included. False, with nothing usable in `message`,
+// when an address text is not four numbers 0-255: a receiver told to take
+// 0.0.0.0 could no longer be reached.
+bool encodeNetworkMessage(Receiver& receiver, uint8_t* message);
+
+// Sends the network message, then checks that the receiver still answers; if
+// not, reopens every socket on the staged address and status port and asks
+// again. True when the receiver answers afterwards. The caller has checked
+// that something was changed and writes the group back on success.
+bool sendNetworkSettings(Receiver& receiver);
+
+// What tells the families' 30-byte tuner messages apart.
+struct TunerMessageShape {
+    bool signalTypeBit; // bit 7 of byte 4 set for DVB_SIGNAL_TYPE_CONTROL 2 (DVB-S2)
+    uint8_t byte5;
+};
+
+// The seven LNB switches as bits 0-6 (LNB_POWER bit 0 ... tone bit 6); every
+// switch that is not 0 sets its bit, so a value other than 0 or 1 never
+// spills into a neighbour.
+uint8_t lnbControlBits(Receiver& receiver);
+
+// Fills the 30-byte tuner message from getValue(id, 1), nonce and digest included.
+void encodeTunerMessage(Receiver& receiver, const TunerMessageShape& shape, uint8_t* message);
+
+// Sends the tuner message; true when the receiver echoed it.
+bool sendTunerSettings(Receiver& receiver, const TunerMessageShape& shape);
+
+} // namespace DeviceOperations

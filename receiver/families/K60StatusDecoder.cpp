@@ -1,0 +1,289 @@
+#include "receiver/families/K60StatusDecoder.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "receiver/ByteReader.h"
+#include "receiver/ReceiverParameter.h"
+#include "receiver/TextUtil.h"
+#include "receiver/families/GroupMessage.h"
+
+namespace {
+
+using namespace K60Status;
+
+struct WordField {
+    int id;
+    size_t offset;
+};
+
+// Plain unsigned 16-bit fields, written in decimal.
+const WordField kWordFields[] = {
+    {DATA_SYNC_LOSS, kDataSyncLoss},
+    {UNCORRECTABLES, kUncorrectables},
+    {DVB_ACCEPTED, kDvbAccepted},
+    {ETHERNET_TRANSMIT, kEthernetTransmit},
+    {ETHERNET_RECEIVE, kEthernetReceive},
+    {ETHERNET_PACKET_DROPPED, kEthernetDropped},
+    {ETHERNET_RECEIVE_ERROR, kEthernetReceiveError},
+    {DVB_SCRAMBLED, kDvbScrambled},
+    {DVB_CLEAR, kDvbClear},
+    {UNICAST_STATUS_PORT, kUnicastStatusPort},
+    {BROADCAST_STATUS_PORT, kBroadcastStatusPort},
+    {LO_FREQUENCY, kLoFrequency},
+    {SYMBOL_RATE, kSymbolRate},
+};
+
+const WordField kCounterFields[] = {
+    {TOTAL_DVB_PACKETS_ACCEPTED, kTotalDvbAccepted},
+    {TOTAL_UNCORRECTABLE_TS_PACKETS, kTotalUncorrectableTs},
+    {TOTAL_ETHERNET_PACKETS_OUT, kTotalEthernetOut},
+};
+
+const WordField kAddressFields[] = {
+    {SUBNET_MASK, kSubnetMask},
+    {DEFAULT_GATEWAY_IP, kDefaultGateway},
+    {UNICAST_STATUS_IP, kUnicastStatusIp},
+};
+
+struct BitField {
+    int id;
+    uint8_t mask;
+};
+
+// Byte 64: the LNB switches and the signal type, as the tuner message sets them.
+const BitField kTunerBitFields[] = {
+    {LNB_POWER, 0x01},
+    {POLARITY, 0x02},
+    {BAND, 0x04},
+    {HI_VOLTAGE_SWITCH, 0x08},
+    {LONG_LINE_COMPENSATION_SWITCH, 0x10},
+    {POLARITY_SWITCHING_VOLTAGE, 0x20},
+    {BAND_SWITCHING_TONE_FREQUENCY, 0x40},
+    {DVB_SIGNAL_TYPE, kDvbS2Bit},
+};
+
+// Byte 67 moved between firmware generations; the newer ones say so with
+// 0x5555 at bytes 80-81.
+struct DemodLayout {
+    uint8_t lockMask;       // every bit set means signal and data lock
+    uint8_t inversionMask;
+    uint8_t lnbFaultMask;
+    double carrierToNoiseDivisor;
+};
+const DemodLayout kNormalLayout = {0x03, 0x10, 0x20, 100.0};
+const DemodLayout kAlternativeLayoutFlags = {0x01, 0x02, 0x04, 10.0};
+constexpr uint8_t kPilotMask = 0x04;
+constexpr uint8_t kFrameLengthMask = 0x08;
+
+struct CodeRateRow {
+    uint8_t code;
+    K60CodeRate meaning;
+};
+
+// Byte 66: codes 1-17 name a DVB-S2 MODCOD, a few others a DVB-S rate;
+// every code not listed means "Unknown" for both.
+const CodeRateRow kCodeRates[] = {
+    {1, {0, 1}},   {2, {0, 2}},   {3, {0, 3}},   {4, {0, 4}},   {5, {0, 5}},   {6, {0, 6}},
+    {7, {0, 7}},   {8, {0, 8}},   {9, {0, 9}},   {10, {0, 10}}, {11, {0, 11}}, {12, {0, 12}},
+    {13, {1, 13}}, {14, {0, 14}}, {15, {0, 15}}, {16, {0, 16}}, {17, {0, 17}}, {18, {2, 0}},
+    {21, {3, 0}},  {24, {5, 0}},  {25, {6, 0}},  {26, {7, 0}},  {30, {0, 29}}, {31, {0, 30}},
+};
+
+std::string decimal(long long value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%lld", value);
+    return text;
+}
+
+std::string counterText(uint64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%" PRIu64, value);
+    return text;
+}
+
+std::string realText(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+std::string bitText(uint8_t byte, uint8_t mask)
+{
+    return (byte & mask) ? "1" : "0";
+}
+
+std::string addressText(ByteReader& reader, size_t offset)
+{
+    uint8_t address[4];
+    reader.bytesAt(offset, address, sizeof address);
+    return addressOut(address);
+}
+
+uint64_t counterAt(ByteReader& reader, size_t offset)
+{
+    return (uint64_t{reader.u16At(offset + 6)} << 48) | (uint64_t{reader.u16At(offset + 4)} << 32)
+        | (uint64_t{reader.u16At(offset + 2)} << 16) | uint64_t{reader.u16At(offset)};
+}
+
+const DemodLayout& demodLayout(ByteReader& reader)
+{
+    return reader.u16At(kLayoutMarker) == kAlternativeLayout ? kAlternativeLayoutFlags : kNormalLayout;
+}
+
+bool isLocked(ByteReader& reader)
+{
+    const uint8_t mask = demodLayout(reader).lockMask;
+    return (reader.u8At(kDemodFlags) & mask) == mask;
+}
+
+std::string carrierFrequencyText(ByteReader& reader)
+{
+    const int megahertz = reader.u16At(kLbandFrequency) / 10;
+    const int offsetKhz = static_cast<int16_t>(reader.u16At(kFrequencyOffset));
+    char text[48];
+    std::snprintf(text, sizeof text, offsetKhz > 0 ? "%d MHz (+%d kHz)" : "%d MHz (%d kHz)", megahertz, offsetKhz);
+    return text;
+}
+
+std::string signalDbmText(ByteReader& reader)
+{
+    if (!isLocked(reader))
+        return "-100";
+    // Levels above +4 dBm are the demodulator's overflow, not a reading.
+    const int level = static_cast<int16_t>(reader.u16At(kSignalLevel));
+    return level <= 4 ? decimal(level) : "100";
+}
+
+std::string signalPercentText(ByteReader& reader)
+{
+    if (!isLocked(reader))
+        return "0.0";
+    const int level = static_cast<int16_t>(reader.u16At(kSignalLevel));
+    if (level <= -75)
+        return realText(0);
+    if (level <= -25)
+        return realText(2 * level + 150);
+    return realText(101);
+}
+
+std::string errorRateText(ByteReader& reader, double divisor)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2e", reader.u16At(kErrorRate) / divisor);
+    return text;
+}
+
+std::string caProgramStatusText(ByteReader& reader, int index)
+{
+    if (index < 0 || index >= kCaProgramStatusCount)
+        return "0";
+    return decimal(reader.u16At(kCaProgramStatus + 2 * static_cast<size_t>(index)));
+}
+
+} // namespace
+
+K60CodeRate k60CodeRate(uint8_t code)
+{
+    for (const CodeRateRow& row : kCodeRates)
+        if (row.code == code)
+            return row.meaning;
+    return {0, 0};
+}
+
+std::string decodeK60IdentityValue(int id, const uint8_t* packet)
+{
+    ByteReader reader(packet, kLength);
+    switch (id) {
+    case DSP_VERSION:
+        return decimal(reader.u8At(kVersion) >> 4);
+    case DSP_REVISION:
+        return decimal(reader.u8At(kVersion) & 0x0F);
+    case CAM_VERSION:
+        return decimal(reader.u8At(kCamVersion));
+    case CAM_REVISION:
+        return decimal(reader.u8At(kCamRevision) >> 4);
+    case FPGA_VERSION:
+        return decimal(reader.u8At(kFpgaVersion));
+    case FPGA_REVISION:
+        return decimal(reader.u8At(kFpgaRevision));
+    case RECEIVER_MAC: {
+        uint8_t mac[6];
+        reader.bytesAt(kMac, mac, sizeof mac);
+        return macOut(mac);
+    }
+    default:
+        return ""; // RF_FIRMWARE_VERSION included: the K60 status does not carry it
+    }
+}
+
+std::string decodeK60StatusValue(int id, const uint8_t* packet, int index)
+{
+    ByteReader reader(packet, kLength);
+    for (const WordField& field : kWordFields)
+        if (field.id == id)
+            return decimal(reader.u16At(field.offset));
+    for (const WordField& field : kCounterFields)
+        if (field.id == id)
+            return counterText(counterAt(reader, field.offset));
+    for (const WordField& field : kAddressFields)
+        if (field.id == id)
+            return addressText(reader, field.offset);
+    for (const BitField& field : kTunerBitFields)
+        if (field.id == id)
+            return bitText(reader.u8At(kTunerBits), field.mask);
+
+    const DemodLayout& layout = demodLayout(reader);
+    const uint8_t demodFlags = reader.u8At(kDemodFlags);
+    switch (id) {
+    case DSP_VERSION:
+    case DSP_REVISION:
+        return decodeK60IdentityValue(id, packet);
+    case STATUS_TIMESTAMP:
+        return timeStampText();
+    case CARRIER_FREQUENCY:
+        return carrierFrequencyText(reader);
+    case VITERBI_RATE:
+        return decimal(k60CodeRate(reader.u8At(kCodeRate)).viterbiRate);
+    case MODCOD:
+        return decimal(k60CodeRate(reader.u8At(kCodeRate)).modcod);
+    case SIGNAL_STRENGTH_AS_DBM:
+        return signalDbmText(reader);
+    case SIGNAL_STRENGTH_AS_PERCENTAGE:
+        return signalPercentText(reader);
+    case SIGNAL_LOCK:
+    case DATA_LOCK:
+        return isLocked(reader) ? "1" : "0";
+    case LNB_FAULT:
+        return bitText(demodFlags, layout.lnbFaultMask);
+    case SPECTRAL_INVERSION_FLAG:
+        return bitText(demodFlags, layout.inversionMask);
+    case PILOT_SYMBOL_FLAG:
+        return bitText(demodFlags, kPilotMask);
+    case FRAME_LENGTH:
+        return bitText(demodFlags, kFrameLengthMask);
+    case VBER:
+        return errorRateText(reader, 10000000.0);
+    case PER:
+        return errorRateText(reader, 1000000.0);
+    case CARRIER_TO_NOISE:
+        return realText(reader.u16At(kCarrierToNoise) / layout.carrierToNoiseDivisor);
+    case FREQUENCY_OFFSET:
+        return decimal(static_cast<int16_t>(reader.u16At(kFrequencyOffset)));
+    case CAM_STATUS:
+        return decimal(reader.u8At(kCamStatus));
+    case CA_PROGRAM_STATUS:
+        return caProgramStatusText(reader, index);
+    case IGMP_ENABLE:
+        return bitText(reader.u8At(kNetworkFlags), kIgmpBit);
+    case LBAND_FREQUENCY:
+        return decimal(reader.u16At(kLbandFrequency) / 10);
+    case DVB_SIGNAL_TYPE_CONTROL:
+        return (reader.u8At(kTunerBits) & kDvbS2Bit) ? "2" : "1";
+    default:
+        return "";
+    }
+}
