@@ -186,17 +186,19 @@ int SimReceiver::socketFor(uint16_t port) const
     return -1;
 }
 
+bool SimReceiver::periodicStatusOn()
+{
+    std::lock_guard<std::mutex> guard(knobsMutex_);
+    return periodicStatus_;
+}
+
 void SimReceiver::serve()
 {
     std::vector<uint8_t> buffer(kLargestDatagram);
     Clock::time_point nextStatus = Clock::now();
     while (!stopRequested_.load()) {
         const Clock::time_point now = Clock::now();
-        bool periodic;
-        {
-            std::lock_guard<std::mutex> guard(knobsMutex_);
-            periodic = periodicStatus_;
-        }
+        const bool periodic = periodicStatusOn();
         Clock::time_point wakeAt = now + std::chrono::milliseconds(kStatusIntervalMs);
         if (periodic)
             wakeAt = std::min(wakeAt, nextStatus);
@@ -231,7 +233,8 @@ void SimReceiver::serve()
         }
         takePostedMoves();
         sendDue(Clock::now());
-        if (periodic && Clock::now() >= nextStatus) {
+        // Read the switch again: it may have been turned off during the wait.
+        if (periodicStatusOn() && Clock::now() >= nextStatus) {
             sendStatus();
             nextStatus = Clock::now() + std::chrono::milliseconds(kStatusIntervalMs);
         }

@@ -105,6 +105,7 @@ private:
 
     mutable std::mutex knobsMutex_; // guards everything below up to the thread
     SimFaults faults_;
+    bool periodicStatusOn();
     bool periodicStatus_ = true;
     std::vector<SimDatagram> log_;
     std::vector<std::string> postedMoves_;

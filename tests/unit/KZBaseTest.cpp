@@ -102,8 +102,9 @@ TEST(KZBaseLists, PidAboveTheThirteenBitRangeIsRefused)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(parameterName(id)) + " " + c.text);
             EXPECT_EQ(receiver.setListValue(id, 0, c.text), c.accepted);
-            if (!c.accepted)
+            if (!c.accepted) {
                 EXPECT_NE(receiver.getListValue(id, 0, 1)->text, c.text);
+            }
         }
     }
 }
@@ -228,8 +229,9 @@ TEST(KZBaseStreamTable, ReadWords)
         // With forward-all on, destination 0 is the stream destination.
         const bool forwardAll = std::string(c.forwardAll) == "1";
         EXPECT_EQ(receiver.getValue(STREAM_DESTINATION_IP, 0)->valid, forwardAll);
-        if (forwardAll)
+        if (forwardAll) {
             EXPECT_EQ(receiver.getValue(STREAM_DESTINATION_PORT, 0)->text, "5000");
+        }
     }
 }
 
