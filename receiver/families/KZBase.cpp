@@ -1,5 +1,7 @@
 #include "receiver/families/KZBase.h"
 
+#include "receiver/TextUtil.h"
+
 #include <cstring>
 
 #include "receiver/ByteWriter.h"
@@ -471,7 +473,9 @@ void KZBase::completeGroupWrite(const int* ids, int count)
     for (int i = 0; i < count; ++i) {
         const int id = ids[i];
         const ParameterValue* value = getValue(id, 1);
-        const std::string text = isEnumerated(id) ? numberOut(numberIn(*value)) : value->text;
+        // Enumerated values become current as their signed decimal code.
+        char code[12];
+        const std::string text = isEnumerated(id) ? std::string(intToText(value->toShort(), code, 10)) : value->text;
         setCurrentValue(id, text, 0);
         setPendingChanged(id, false);
     }
