@@ -186,7 +186,8 @@ TEST(SimReceiver, DropsTheFirstRequestsAndDelaysReplies)
     ASSERT_TRUE(client.ask("127.0.0.2", 6482, command, &reply, 1000));
     EXPECT_GE(millisecondsSince(start), 290);
     EXPECT_EQ(3u, sim->logCount(6482));
-    EXPECT_EQ(1, sim->repliesSent());
+    // The sim counts a reply just after sending it: the client may see it first.
+    EXPECT_TRUE(waitFor([&] { return sim->repliesSent() == 1; }, 1000));
 }
 
 TEST(SimReceiver, SendsItsStatusOnceASecondUntilSwitchedOff)
