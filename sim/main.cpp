@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "sim/SimModelRegistry.h"
 #include "sim/SimReceiver.h"
@@ -22,6 +24,7 @@ struct SimOptions {
     std::string model = "test";
     std::string password;
     std::string mac;
+    std::string logFile;
     long statusPort = -1; // -1: the model's default
     bool noStatus = false;
     SimFaults faults;
@@ -43,6 +46,7 @@ bool setAddress(SimOptions& o, const char* v) { o.address = v; return true; }
 bool setModel(SimOptions& o, const char* v) { o.model = v; return true; }
 bool setPassword(SimOptions& o, const char* v) { o.password = v; return true; }
 bool setMac(SimOptions& o, const char* v) { o.mac = v; return true; }
+bool setLogFile(SimOptions& o, const char* v) { o.logFile = v; return true; }
 bool setStatusPort(SimOptions& o, const char* v) { return readNumber(v, 0, 65535, &o.statusPort); }
 bool setNoStatus(SimOptions& o, const char*) { o.noStatus = true; return true; }
 bool setSilent(SimOptions& o, const char*) { o.faults.silent = true; return true; }
@@ -91,6 +95,7 @@ const OptionRow kOptions[] = {
     {"--long", nullptr, "every reply one byte long", setLong},
     {"--wrong-mac", nullptr, "status packets carry another MAC address", setWrongMac},
     {"--wrong-model", nullptr, "status packets carry another model byte", setWrongModel},
+    {"--log", "FILE", "on stopping, write every datagram received to FILE", setLogFile},
     {"--help", nullptr, "show this text", setHelp},
 };
 
@@ -135,6 +140,22 @@ bool parseOptions(int argc, char** argv, SimOptions* options)
     return true;
 }
 
+// One line per datagram: the port it came in on, the sender, the bytes in hex.
+bool writeLog(std::ofstream& out, const std::vector<SimDatagram>& datagrams)
+{
+    for (const SimDatagram& d : datagrams) {
+        out << d.port << ' ' << d.fromAddress << ':' << d.fromPort << ' ';
+        char hex[3];
+        for (uint8_t byte : d.bytes) {
+            std::snprintf(hex, sizeof hex, "%02x", byte);
+            out << hex;
+        }
+        out << '\n';
+    }
+    out.flush();
+    return static_cast<bool>(out);
+}
+
 SimReceiver* gReceiver = nullptr;
 
 void onStopSignal(int)
@@ -163,6 +184,16 @@ int main(int argc, char** argv)
     if (!options.mac.empty() && !parseSimMac(options.mac, &mac)) {
         std::fprintf(stderr, "qvts-sim: bad MAC address %s\n", options.mac.c_str());
         return 2;
+    }
+
+    // Opened now, so a bad path is found before the receiver starts.
+    std::ofstream logOut;
+    if (!options.logFile.empty()) {
+        logOut.open(options.logFile, std::ios::out | std::ios::trunc);
+        if (!logOut) {
+            std::fprintf(stderr, "qvts-sim: cannot write %s\n", options.logFile.c_str());
+            return 2;
+        }
     }
 
     SimReceiver receiver(std::move(model), options.address);
@@ -195,6 +226,10 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     receiver.serve();
     gReceiver = nullptr;
+    if (logOut.is_open() && !writeLog(logOut, receiver.log())) {
+        std::fprintf(stderr, "qvts-sim: cannot write %s\n", options.logFile.c_str());
+        return 1;
+    }
     std::printf("qvts-sim: stopped\n");
     return 0;
 }

@@ -1,0 +1,279 @@
+// qvts run as a program against qvts-sim run as a program: the switches a
+// person types, the texts they see, the exit status they get.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "receiver/ProtocolSettings.h"
+#include "sim/SimModelRegistry.h"
+#include "sim/SimReceiver.h"
+#include "support/Process.h"
+#include "support/WaitFor.h"
+
+namespace {
+
+// Generous: qvts runs under the sanitizers and ctest runs many tests at once.
+constexpr int kRunDeadlineMs = 60000;
+constexpr int kReadyDeadlineMs = 10000;
+constexpr int kStopDeadlineMs = 10000;
+
+const char* const kPassword = "k60pass";
+const char* const kLoginFailed = "\nLogin unsuccessful.\n\n";
+// Where nothing answers the status request at 127.0.0.9.
+const std::string kUnreachable =
+    std::string("Unable to communicate with receiver at IP address 127.0.0.9\n.") + "Error code: -1\n." + kLoginFailed;
+constexpr uint16_t kStatusRequestPort = 8209;
+constexpr uint16_t kRebootPort = 39321;
+
+std::string fixture(const std::string& name)
+{
+    std::ifstream in(std::string(QVTS_FIXTURES) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// qvts-sim as a child process, ready once it said so; stopped with SIGTERM.
+class SimProcess {
+public:
+    SimProcess(const std::string& model, const std::string& address, std::vector<std::string> extra = {})
+    {
+        logPath_ = testing::TempDir() + "qvts-sim-" + std::to_string(getpid()) + "-" + address + ".log";
+        std::vector<std::string> argv = {QVTS_SIM_BINARY, "--model", model, "--address", address, "--log", logPath_};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        ready_ = process_.start(argv) && process_.waitForOutput("ready", kReadyDeadlineMs);
+    }
+    ~SimProcess()
+    {
+        stop();
+        std::remove(logPath_.c_str());
+    }
+
+    bool ready() const { return ready_; }
+    std::string output() const { return process_.out() + process_.err(); }
+
+    // Stops the receiver (it writes its log then) and answers whether it
+    // ended on its own accord.
+    bool stop()
+    {
+        if (!process_.running())
+            return process_.exitedNormally() && process_.exitStatus() == 0;
+        return process_.stop(SIGTERM, kStopDeadlineMs) && process_.exitedNormally() && process_.exitStatus() == 0;
+    }
+
+    struct Received {
+        uint16_t port;
+        std::vector<uint8_t> bytes;
+    };
+
+    // The datagrams it received, from the log it writes when stopped.
+    std::vector<Received> received(uint16_t port) const
+    {
+        std::vector<Received> found;
+        std::ifstream in(logPath_);
+        unsigned long inPort = 0;
+        std::string from;
+        std::string hex;
+        while (in >> inPort >> from >> hex) {
+            if (inPort != port)
+                continue;
+            Received r{static_cast<uint16_t>(inPort), {}};
+            for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                r.bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+            found.push_back(r);
+        }
+        return found;
+    }
+
+private:
+    Process process_;
+    std::string logPath_;
+    bool ready_ = false;
+};
+
+// One qvts run to its end (killed at the deadline).
+struct QvtsRun {
+    std::string out;
+    std::string err;
+    int status = -1;
+    bool ended = false;
+    long long elapsedMs = 0;
+};
+
+QvtsRun runQvts(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv = {QVTS_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    Process qvts;
+    QvtsRun run;
+    if (!qvts.start(argv))
+        return run;
+    run.ended = qvts.wait(kRunDeadlineMs) && qvts.exitedNormally();
+    run.status = qvts.exitStatus();
+    run.out = qvts.out();
+    run.err = qvts.err();
+    run.elapsedMs = qvts.elapsedMs();
+    return run;
+}
+
+#define ASSERT_READY(sim) ASSERT_TRUE((sim).ready()) << (sim).output()
+
+TEST(SwitchModeEndToEnd, ShowsSatelliteLnbTrafficAndDeviceOfAK60E)
+{
+    SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+
+    // Given in another order than the driver's: the output follows the driver's.
+    QvtsRun run = runQvts({"-shdev", "-ip", "127.0.0.2", "-shtraf", "-pw", kPassword, "-shlnb", "-shsat"});
+    ASSERT_TRUE(run.ended) << run.out << run.err;
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(fixture("switch-mode-k60e-show.txt"), run.out);
+}
+
+TEST(SwitchModeEndToEnd, WrongPasswordEndsWithTheLoginTextAndStatusZero)
+{
+    SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+
+    QvtsRun run = runQvts({"-ip", "127.0.0.2", "-pw", "notthis", "-shsat", "-shdev"});
+    ASSERT_TRUE(run.ended) << run.out << run.err;
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(kLoginFailed, run.out);
+    EXPECT_EQ("", run.err);
+}
+
+TEST(SwitchModeEndToEnd, NoReceiverAtTheAddressFailsWithinTheAttempts)
+{
+    // Nothing bound there: loopback refuses each request at once.
+    QvtsRun refused = runQvts({"-ip", "127.0.0.9", "-pw", kPassword, "-timeout", "1", "-shsat"});
+    ASSERT_TRUE(refused.ended) << refused.out << refused.err;
+    EXPECT_EQ(0, refused.status);
+    EXPECT_EQ(kUnreachable, refused.out);
+    EXPECT_LT(refused.elapsedMs, 4 * 1000 + 15000);
+}
+
+TEST(SwitchModeEndToEnd, SilentReceiverCostsFourAttemptsOfTheTimeout)
+{
+    SimProcess sim("k60e", "127.0.0.9", {"--password", kPassword, "--silent"});
+    ASSERT_READY(sim);
+
+    QvtsRun run = runQvts({"-ip", "127.0.0.9", "-pw", kPassword, "-timeout", "1", "-shsat"});
+    ASSERT_TRUE(run.ended) << run.out << run.err;
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(kUnreachable, run.out);
+    // Four waits of one second each; load only makes it longer.
+    EXPECT_GE(run.elapsedMs, 3900);
+    EXPECT_LT(run.elapsedMs, 4 * 1000 + 15000);
+    ASSERT_TRUE(sim.stop());
+    EXPECT_EQ(4u, sim.received(kStatusRequestPort).size());
+}
+
+TEST(SwitchModeEndToEnd, ListShowsEveryReceiverThatSendsItsStatus)
+{
+    SimProcess k60e("k60e", "127.0.0.2", {"--password", kPassword});
+    SimProcess k60g("k60g", "127.0.0.3", {"--password", kPassword, "--mac", "02-14-37-00-00-3a"});
+    ASSERT_READY(k60e);
+    ASSERT_READY(k60g);
+
+    // -ip and -pw are ignored with -list: no login is tried.
+    QvtsRun run = runQvts({"-list", "-ip", "127.0.0.2", "-pw", kPassword});
+    ASSERT_TRUE(run.ended) << run.out << run.err;
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("", run.err);
+
+    // One line per receiver, in the order heard.
+    std::vector<std::string> lines;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    const std::vector<std::string> expected = {
+        "K60E\tIP address: 127.0.0.2\tMAC: 02-14-37-00-00-01",
+        "K60G\tIP address: 127.0.0.3\tMAC: 02-14-37-00-00-3a",
+    };
+    EXPECT_EQ(expected, lines) << run.out;
+    ASSERT_TRUE(k60e.stop());
+    EXPECT_TRUE(k60e.received(kStatusRequestPort).empty());
+}
+
+TEST(SwitchModeEndToEnd, RebootSendsTheGuardedMessage)
+{
+    SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+
+    QvtsRun run = runQvts({"-ip", "127.0.0.2", "-pw", kPassword, "-reboot"});
+    ASSERT_TRUE(run.ended) << run.out << run.err;
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("\nReceiver reboot is complete.\n\n", run.out);
+
+    ASSERT_TRUE(sim.stop()) << sim.output();
+    const std::vector<SimProcess::Received> reboots = sim.received(kRebootPort);
+    ASSERT_EQ(1u, reboots.size());
+    const std::vector<uint8_t>& message = reboots[0].bytes;
+    ASSERT_EQ(26u, message.size());
+    const uint8_t* guard = protocolSettings().rebootGuard;
+    EXPECT_TRUE(std::equal(guard, guard + sizeof protocolSettings().rebootGuard, message.begin()));
+}
+
+TEST(SwitchModeEndToEnd, NewPasswordIsTheOneThatLogsInNext)
+{
+    SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+
+    QvtsRun change = runQvts({"-ip", "127.0.0.2", "-pw", kPassword, "-setpassword", "fresh123"});
+    ASSERT_TRUE(change.ended) << change.out << change.err;
+    EXPECT_EQ(0, change.status);
+    EXPECT_EQ("\nPassword changed successfully.\n\n", change.out);
+
+    QvtsRun login = runQvts({"-ip", "127.0.0.2", "-pw", "fresh123", "-shdev"});
+    ASSERT_TRUE(login.ended) << login.out << login.err;
+    EXPECT_EQ(0, login.status);
+    EXPECT_NE(std::string::npos, login.out.find("\tDevice Type:\tK60E")) << login.out;
+    EXPECT_EQ(std::string::npos, login.out.find("Login unsuccessful")) << login.out;
+}
+
+std::string commandLineOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(SwitchModeEndToEnd, PasswordsDoNotShowInTheProcessList)
+{
+    // In-process and silent: the login waits its attempts out, and the log
+    // tells when qvts has got as far as asking.
+    SimReceiver sim(createSimModel("k60e"), "127.0.0.2");
+    SimFaults silent;
+    silent.silent = true;
+    sim.setFaults(silent);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+
+    Process qvts;
+    ASSERT_TRUE(qvts.start({QVTS_BINARY, "-ip", "127.0.0.2", "-pw", "hush4321", "-timeout", "1", "-setpassword",
+                            "quiet987", "-shdev"}));
+    ASSERT_TRUE(waitFor([&] { return sim.logCount(kStatusRequestPort) > 0; }, kReadyDeadlineMs));
+
+    ASSERT_TRUE(qvts.running());
+    const std::string commandLine = commandLineOf(qvts.pid());
+    EXPECT_NE(std::string::npos, commandLine.find("127.0.0.2")) << "not the process we started";
+    EXPECT_NE(std::string::npos, commandLine.find("-setpassword"));
+    EXPECT_EQ(std::string::npos, commandLine.find("hush4321"));
+    EXPECT_EQ(std::string::npos, commandLine.find("quiet987"));
+    EXPECT_TRUE(qvts.stop(SIGKILL, kStopDeadlineMs));
+}
+
+} // namespace
