@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "receiver/ProtocolSettings.h"
 #include "sim/SimModelRegistry.h"
 #include "sim/SimReceiver.h"
 
@@ -174,6 +175,12 @@ int main(int argc, char** argv)
     if (options.help) {
         printHelp();
         return 0;
+    }
+    // The stand-in speaks the same protocol values as qvts run in the same environment.
+    std::string settingsError;
+    if (!loadProtocolSettings(&settingsError)) {
+        std::fprintf(stderr, "qvts-sim: %s\n", settingsError.c_str());
+        return 2;
     }
     std::unique_ptr<SimModel> model = createSimModel(options.model);
     if (!model) {
