@@ -74,6 +74,9 @@ bool putAddress(ByteWriter& writer, Receiver& receiver, int id)
 int pollOnce(Receiver& receiver, int socket, uint8_t* scratch, int timeoutMs, const StatusReplyShape& shape,
              int deviceTypeCode)
 {
+    // A reply that came after an earlier attempt gave up would pass for this
+    // one's: a receiver that has moved or gone silent would still answer.
+    UdpSocket::drain(socket);
     if (!UdpSocket::send(socket, kStatusRequest, sizeof kStatusRequest))
         return 1;
     switch (UdpSocket::waitReadable(socket, timeoutMs)) {

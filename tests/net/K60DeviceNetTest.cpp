@@ -25,6 +25,7 @@
 #include "sim/SimK60Model.h"
 #include "sim/SimModelRegistry.h"
 #include "sim/SimReceiver.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -243,6 +244,26 @@ TEST_F(K60DeviceNetTest, PollRejectsForeignRepliesAndKeepsTheLastStatus)
     }
     uint8_t buffer[STATUS_PACKET_SIZE];
     EXPECT_TRUE(receiver->pollStatus(buffer, 1000));
+}
+
+TEST_F(K60DeviceNetTest, AStatusReplyThatCameTooLateDoesNotAnswerTheNextPoll)
+{
+    // The first request's reply comes while the second attempt waits; the
+    // second request's reply is then left over in the socket.
+    SimFaults late;
+    late.delayMs = 400;
+    sim->setFaults(late);
+    const int repliesBefore = sim->repliesSent();
+    uint8_t buffer[STATUS_PACKET_SIZE];
+    ASSERT_TRUE(receiver->pollStatus(buffer, 300));
+    ASSERT_EQ(datagramsOn(kStatusRequestPort).size(), 2u);
+    ASSERT_TRUE(waitFor([&] { return sim->repliesSent() == repliesBefore + 2; }, 3000));
+
+    // A receiver that no longer answers (gone to its new address) is not responding.
+    SimFaults silent;
+    silent.silent = true;
+    sim->setFaults(silent);
+    EXPECT_FALSE(receiver->isResponding(300));
 }
 
 TEST_F(K60DeviceNetTest, RebootSendsTheGuard)
