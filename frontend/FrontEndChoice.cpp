@@ -1,8 +1,10 @@
 #include "frontend/FrontEndChoice.h"
 
-#include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
+
+#include "frontend/CommandSupport.h"
 
 namespace {
 
@@ -20,43 +22,6 @@ bool beginsWithShellSwitch(const char* argument)
     return false;
 }
 
-// Skips what a "%d" conversion would read (blanks, a sign, digits); false
-// when it would read no digit.
-bool skipDecimalField(const char*& text)
-{
-    while (isspace(static_cast<unsigned char>(*text))) {
-        ++text;
-    }
-    if (*text == '+' || *text == '-') {
-        ++text;
-    }
-    const char* digits = text;
-    while (isdigit(static_cast<unsigned char>(*text))) {
-        ++text;
-    }
-    return text != digits;
-}
-
-// Four decimal fields separated by dots, as the scan pattern "%d.%d.%d.%d"
-// reads them (without its overflow on long digit strings); what follows the
-// fourth field is not looked at.
-bool isDottedAddress(const char* argument)
-{
-    const char* text = argument;
-    for (int field = 0; field < 4; ++field) {
-        if (field > 0) {
-            if (*text != '.') {
-                return false;
-            }
-            ++text;
-        }
-        if (!skipDecimalField(text)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 bool wantsInteractiveShell(int argc, char** argv)
@@ -67,7 +32,9 @@ bool wantsInteractiveShell(int argc, char** argv)
             count += 2;
         }
     }
-    if (count == 0 && argc == 2 && argv[1] != nullptr && isDottedAddress(argv[1])) {
+    int32_t fields[4];
+    // Only whether all four fields read counts here, not their values.
+    if (count == 0 && argc == 2 && scanDottedQuad(argv[1], fields) == 4) {
         count = 1;
     }
     return count + 1 == argc;
