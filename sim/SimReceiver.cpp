@@ -128,6 +128,8 @@ SimFaults SimReceiver::faults() const
 
 void SimReceiver::setPeriodicStatus(bool on)
 {
+    // Waits out a periodic status being sent: once switched off, none leaves.
+    std::lock_guard<std::mutex> sending(periodicSendMutex_);
     std::lock_guard<std::mutex> guard(knobsMutex_);
     periodicStatus_ = on;
 }
@@ -234,6 +236,7 @@ void SimReceiver::serve()
         takePostedMoves();
         sendDue(Clock::now());
         // Read the switch again: it may have been turned off during the wait.
+        std::lock_guard<std::mutex> sending(periodicSendMutex_);
         if (periodicStatusOn() && Clock::now() >= nextStatus) {
             sendStatus();
             nextStatus = Clock::now() + std::chrono::milliseconds(kStatusIntervalMs);

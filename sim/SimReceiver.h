@@ -103,6 +103,8 @@ private:
     std::unique_ptr<SimModel> model_;
     SimState state_;
 
+    // Held while the switch is read and a periodic status sent; taken before knobsMutex_.
+    std::mutex periodicSendMutex_;
     mutable std::mutex knobsMutex_; // guards everything below up to the thread
     SimFaults faults_;
     bool periodicStatusOn();
