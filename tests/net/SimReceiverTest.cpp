@@ -2,12 +2,8 @@
 
 #include <arpa/inet.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +12,7 @@
 #include "sim/SimModelRegistry.h"
 #include "sim/SimReceiver.h"
 #include "sim/SimTestModel.h"
+#include "support/Process.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -154,11 +151,16 @@ TEST(SimReceiver, FaultKnobsChangeWhatComesBack)
     };
     auto sim = startSim("127.0.0.2");
     Client client;
+    size_t sent = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The sim must have taken the previous datagram under the previous
+        // faults, or a late one would be answered under these.
+        ASSERT_TRUE(waitFor([&] { return sim->logCount() == sent; }, 2000));
         sim->setFaults(c.faults);
         const uint16_t port = c.message == kStatusRequest ? 8209 : 6482;
         Bytes reply;
+        ++sent;
         ASSERT_EQ(c.answered, client.ask("127.0.0.2", port, c.message, &reply, 300));
         if (!c.answered)
             continue;
@@ -253,53 +255,23 @@ TEST(SimReceiver, AModelMovesTheReceiverAfterItsAcknowledgement)
 
 // --- the executable ---
 
-struct Child {
-    pid_t pid = -1;
-    FILE* output = nullptr;
-};
+// Generous: the sanitizers make starting and ending a process slow under load.
+constexpr int kProcessDeadlineMs = 10000;
 
-Child startExecutable(const std::vector<std::string>& arguments)
+std::vector<std::string> simCommand(const std::vector<std::string>& arguments)
 {
-    int pipeFds[2];
-    Child child;
-    if (pipe(pipeFds) != 0)
-        return child;
-    child.pid = fork();
-    if (child.pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(QVTS_SIM_BINARY));
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(QVTS_SIM_BINARY, argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    child.output = fdopen(pipeFds[0], "r");
-    return child;
-}
-
-int waitExit(const Child& child)
-{
-    int status = 0;
-    waitpid(child.pid, &status, 0);
-    if (child.output != nullptr)
-        fclose(child.output);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> argv{QVTS_SIM_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
 }
 
 TEST(SimExecutable, HelpListsTheOptionsAndModels)
 {
-    Child child = startExecutable({"--help"});
-    ASSERT_GT(child.pid, 0);
-    std::string text;
-    char line[256];
-    while (fgets(line, sizeof line, child.output) != nullptr)
-        text += line;
-    EXPECT_EQ(0, waitExit(child));
+    Process child;
+    ASSERT_TRUE(child.start(simCommand({"--help"})));
+    ASSERT_TRUE(child.wait(kProcessDeadlineMs));
+    EXPECT_EQ(0, child.exitStatus());
+    const std::string& text = child.out();
     for (const char* word : {"--address", "--model", "--password", "--mac", "--status-port", "--silent", "--drop",
                              "--delay", "--short", "--long", "--wrong-mac", "--wrong-model", "test"})
         EXPECT_NE(std::string::npos, text.find(word)) << word;
@@ -307,18 +279,17 @@ TEST(SimExecutable, HelpListsTheOptionsAndModels)
 
 TEST(SimExecutable, ServesUntilTerminated)
 {
-    Child child = startExecutable({"--address", "127.0.0.4", "--no-status", "--mac", "02-14-37-aa-bb-cc"});
-    ASSERT_GT(child.pid, 0);
-    char line[256];
-    ASSERT_NE(nullptr, fgets(line, sizeof line, child.output));
-    EXPECT_NE(nullptr, std::strstr(line, "ready"));
+    Process child;
+    ASSERT_TRUE(child.start(simCommand({"--address", "127.0.0.4", "--no-status", "--mac", "02-14-37-aa-bb-cc"})));
+    ASSERT_TRUE(child.waitForOutput("ready", kProcessDeadlineMs)) << child.err();
     Client client;
     Bytes reply;
     ASSERT_TRUE(client.ask("127.0.0.4", 8209, kStatusRequest, &reply));
     EXPECT_EQ(0xCC, reply[39]);
     const auto start = std::chrono::steady_clock::now();
-    kill(child.pid, SIGTERM);
-    EXPECT_EQ(0, waitExit(child));
+    ASSERT_TRUE(child.stop(SIGTERM, kProcessDeadlineMs));
+    EXPECT_TRUE(child.exitedNormally());
+    EXPECT_EQ(0, child.exitStatus());
     EXPECT_LT(millisecondsSince(start), 1000);
 }
 
@@ -326,9 +297,10 @@ TEST(SimExecutable, RejectsUnknownOptionsAndModels)
 {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--bogus"}, {"--model", "nothing"}, {"--drop", "x"}, {"--mac", "02-14-37"}}) {
-        Child child = startExecutable(arguments);
-        ASSERT_GT(child.pid, 0);
-        EXPECT_EQ(2, waitExit(child)) << arguments[0];
+        Process child;
+        ASSERT_TRUE(child.start(simCommand(arguments)));
+        ASSERT_TRUE(child.wait(kProcessDeadlineMs)) << arguments[0];
+        EXPECT_EQ(2, child.exitStatus()) << arguments[0];
     }
 }
 
