@@ -1,9 +1,8 @@
 #include "receiver/ReceiverFactory.h"
 
-#include <cstdio>
-
 #include "receiver/ByteReader.h"
 #include "receiver/Receiver.h"
+#include "receiver/families/GroupMessage.h"
 #include "receiver/families/K60.h"
 #include "receiver/families/K60D.h"
 #include "receiver/families/K60E.h"
@@ -98,8 +97,5 @@ std::string ReceiverFactory::macAddressText(const uint8_t* packet, int offset)
 {
     uint8_t mac[6];
     ByteReader(packet, STATUS_PACKET_SIZE).bytesAt(static_cast<size_t>(offset), mac, sizeof mac);
-    char text[18];
-    std::snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
-        mac[5]);
-    return text;
+    return macOut(mac);
 }

@@ -1,6 +1,5 @@
 #include "receiver/families/DeviceOperations.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "receiver/ByteReader.h"
@@ -43,29 +42,11 @@ bool isSwitchedOn(Receiver& receiver, int id)
     return staged(receiver, id).toShort() != 0;
 }
 
-// Four numbers 0-255 with any single character between them, the form the
-// address fields are read in.
-bool isAddressText(const std::string& text)
-{
-    int numbers[4];
-    char separators[3];
-    if (std::sscanf(text.c_str(), "%d%c%d%c%d%c%d", &numbers[0], &separators[0], &numbers[1], &separators[1],
-                    &numbers[2], &separators[2], &numbers[3])
-        != 7)
-        return false;
-    for (int n : numbers)
-        if (n < 0 || n > 255)
-            return false;
-    return true;
-}
-
 bool putAddress(ByteWriter& writer, Receiver& receiver, int id)
 {
-    const std::string text = staged(receiver, id).toString();
-    if (!isAddressText(text))
-        return false;
     uint8_t bytes[4];
-    addressIn(text, bytes);
+    if (!addressIn(staged(receiver, id).toString(), bytes))
+        return false;
     writer.putBytes(bytes, sizeof bytes);
     return true;
 }

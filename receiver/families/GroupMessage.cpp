@@ -33,7 +33,7 @@ std::string numberOut(uint16_t value)
     return std::to_string(static_cast<unsigned>(value));
 }
 
-void addressIn(const std::string& text, uint8_t* bytes)
+bool addressIn(const std::string& text, uint8_t* bytes)
 {
     int numbers[4] = {0, 0, 0, 0};
     char separators[3];
@@ -44,6 +44,7 @@ void addressIn(const std::string& text, uint8_t* bytes)
         good = good && n >= 0 && n <= 255;
     for (int i = 0; i < 4; ++i)
         bytes[i] = good ? static_cast<uint8_t>(numbers[i]) : 0;
+    return good;
 }
 
 std::string addressOut(const uint8_t* bytes)

@@ -324,16 +324,17 @@ TEST(GroupMessageText, AddressIn)
     struct Case {
         const char* text;
         uint8_t bytes[4];
+        bool isAddress;
     };
     const Case cases[] = {
-        {"192.168.1.20", {192, 168, 1, 20}}, {"10-0-0-1", {10, 0, 0, 1}}, {"0.0.0.0", {0, 0, 0, 0}},
-        {"255.255.255.255", {255, 255, 255, 255}},
-        {"256.1.1.1", {0, 0, 0, 0}}, {"1.2.3.-4", {0, 0, 0, 0}}, {"1.2.3", {0, 0, 0, 0}},
-        {"", {0, 0, 0, 0}}, {"abc", {0, 0, 0, 0}}, {"300.300.300.300", {0, 0, 0, 0}},
+        {"192.168.1.20", {192, 168, 1, 20}, true}, {"10-0-0-1", {10, 0, 0, 1}, true},
+        {"0.0.0.0", {0, 0, 0, 0}, true}, {"255.255.255.255", {255, 255, 255, 255}, true},
+        {"256.1.1.1", {0, 0, 0, 0}, false}, {"1.2.3.-4", {0, 0, 0, 0}, false}, {"1.2.3", {0, 0, 0, 0}, false},
+        {"", {0, 0, 0, 0}, false}, {"abc", {0, 0, 0, 0}, false}, {"300.300.300.300", {0, 0, 0, 0}, false},
     };
     for (const Case& c : cases) {
         uint8_t out[6] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
-        addressIn(c.text, out);
+        EXPECT_EQ(addressIn(c.text, out), c.isAddress) << c.text;
         EXPECT_EQ(std::vector<uint8_t>(out, out + 4), std::vector<uint8_t>(c.bytes, c.bytes + 4)) << c.text;
         EXPECT_EQ(out[4], 0xAA) << c.text; // nothing past the field
     }
