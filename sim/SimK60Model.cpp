@@ -244,10 +244,8 @@ std::vector<uint8_t> SimK60Model::statusPacket(const SimStateData& state)
     };
     putByte(kFpgaVersion, static_cast<uint8_t>(numberOf(state, FPGA_VERSION)));
     putByte(kFpgaRevision, static_cast<uint8_t>(numberOf(state, FPGA_REVISION)));
-    putByte(kDeviceTypeCode, state.modelByte);
-    putByte(kVersion, state.versionByte);
-    out.seek(kMac);
-    out.putBytes(state.mac.data(), state.mac.size());
+    static_assert(kDeviceTypeCode == 32 && kVersion == 33 && kMac == 34, "the K60 keeps its identity where the others do");
+    putStatusIdentity(out, state);
     for (const WordValue& field : kStatusAddresses) {
         uint8_t address[4];
         addressIn(valueOf(state, field.id), address);

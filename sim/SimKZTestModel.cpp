@@ -6,8 +6,6 @@
 namespace {
 
 constexpr size_t kStatusLength = 64;
-constexpr size_t kModelByteAt = 32;
-constexpr size_t kMacAt = 34;
 
 // Status words copied from the groups: status offset, group port, offset in the group.
 struct StatusWord {
@@ -42,11 +40,7 @@ std::vector<uint8_t> SimKZTestModel::statusPacket(const SimStateData& state)
 {
     std::vector<uint8_t> packet(kStatusLength, 0);
     ByteWriter out(packet.data(), packet.size());
-    out.seek(kModelByteAt);
-    out.putU8(state.modelByte);
-    out.putU8(state.versionByte);
-    out.seek(kMacAt);
-    out.putBytes(state.mac.data(), state.mac.size());
+    putStatusIdentity(out, state);
     for (const StatusWord& word : kStatusWords) {
         const std::vector<uint8_t> group = groups_.image(word.port);
         out.seek(word.statusAt);

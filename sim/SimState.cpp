@@ -4,6 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "receiver/ByteWriter.h"
+
+namespace {
+
+constexpr size_t kStatusModelByte = 32;
+constexpr size_t kStatusVersionByte = 33;
+constexpr size_t kStatusMac = 34;
+
+} // namespace
+
 SimStateData SimState::snapshot() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -21,6 +31,16 @@ void SimState::setValue(int id, const std::string& text)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     data_.values[id] = text;
+}
+
+void putStatusIdentity(ByteWriter& out, const SimStateData& state)
+{
+    out.seek(kStatusModelByte);
+    out.putU8(state.modelByte);
+    out.seek(kStatusVersionByte);
+    out.putU8(state.versionByte);
+    out.seek(kStatusMac);
+    out.putBytes(state.mac.data(), state.mac.size());
 }
 
 bool parseSimMac(const std::string& text, std::array<uint8_t, 6>* mac)

@@ -45,5 +45,11 @@ private:
     SimStateData data_;
 };
 
+class ByteWriter;
+
+// The model byte at 32, the version byte at 33 and the MAC at 34 to 39: where
+// every receiver that takes commands keeps its identity in its status packet.
+void putStatusIdentity(ByteWriter& out, const SimStateData& state);
+
 // "02-14-37-00-00-01" (or with ':'); false for anything else.
 bool parseSimMac(const std::string& text, std::array<uint8_t, 6>* mac);

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr size_t kModelByteOffset = 32;
-constexpr size_t kMacOffset = 34;
 constexpr size_t kSmallestStatus = 48;
 constexpr size_t kLargestStatus = 1500;
 
@@ -32,11 +30,7 @@ std::vector<uint8_t> SimTestModel::statusPacket(const SimStateData& state)
 {
     std::vector<uint8_t> packet(statusLength_.load(), 0);
     ByteWriter out(packet.data(), packet.size());
-    out.seek(kModelByteOffset);
-    out.putU8(state.modelByte);
-    out.putU8(state.versionByte);
-    out.seek(kMacOffset);
-    out.putBytes(state.mac.data(), state.mac.size());
+    putStatusIdentity(out, state);
     out.seek(kLbandFrequency);
     auto frequency = state.values.find(LBAND_FREQUENCY);
     out.putU32(frequency == state.values.end() ? 0 : static_cast<uint32_t>(std::strtoul(frequency->second.c_str(), nullptr, 10)));
