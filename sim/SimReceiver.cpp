@@ -168,6 +168,18 @@ void SimReceiver::clearLog()
     log_.clear();
 }
 
+int SimReceiver::repliesSent() const
+{
+    std::lock_guard<std::mutex> guard(sendMutex_);
+    return repliesSent_;
+}
+
+int SimReceiver::statusPacketsSent() const
+{
+    std::lock_guard<std::mutex> guard(sendMutex_);
+    return statusSent_;
+}
+
 std::string SimReceiver::lastError() const
 {
     std::lock_guard<std::mutex> guard(knobsMutex_);
@@ -287,6 +299,7 @@ void SimReceiver::sendDue(Clock::time_point now)
             performMove(next.moveTo);
             continue;
         }
+        std::lock_guard<std::mutex> sending(sendMutex_);
         if (UdpSocket::sendTo(socketFor(next.port), next.bytes.data(), next.bytes.size(), next.to))
             ++repliesSent_;
     }
@@ -312,6 +325,7 @@ void SimReceiver::sendStatus()
     if (port == 0 || !makeSocketAddress(kStatusListener, port, &listener))
         return;
     const std::vector<uint8_t> packet = statusForSending();
+    std::lock_guard<std::mutex> sending(sendMutex_);
     if (UdpSocket::sendTo(socketFor(SIM_STATUS_REQUEST_PORT), packet.data(), packet.size(), listener))
         ++statusSent_;
 }

@@ -74,8 +74,10 @@ public:
     // Datagrams received on `port` (0: on any port).
     size_t logCount(uint16_t port = 0) const;
     void clearLog();
-    int repliesSent() const { return repliesSent_.load(); }
-    int statusPacketsSent() const { return statusSent_.load(); }
+    // Counted with the send itself: a datagram that a client has received is
+    // already in the count.
+    int repliesSent() const;
+    int statusPacketsSent() const;
     // The last failure on the serving thread (a move that could not bind).
     std::string lastError() const;
 
@@ -113,8 +115,9 @@ private:
     std::vector<std::string> postedMoves_;
     std::string lastError_;
 
-    std::atomic<int> repliesSent_{0};
-    std::atomic<int> statusSent_{0};
+    mutable std::mutex sendMutex_; // a send and its count together
+    int repliesSent_ = 0;
+    int statusSent_ = 0;
     std::atomic<bool> stopRequested_{false};
     int wakePipe_[2] = {-1, -1};
 

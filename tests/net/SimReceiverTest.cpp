@@ -172,6 +172,20 @@ TEST(SimReceiver, FaultKnobsChangeWhatComesBack)
     EXPECT_EQ(5u, sim->logCount());
 }
 
+TEST(SimReceiver, AReplyThatArrivedIsAlreadyCounted)
+{
+    // Tests take the counter as the baseline for replies still to come: one
+    // the client already holds must not be counted later.
+    auto sim = startSim("127.0.0.2");
+    Client client;
+    const Bytes command = {7};
+    Bytes reply;
+    for (int round = 1; round <= 200; ++round) {
+        ASSERT_TRUE(client.ask("127.0.0.2", 6482, command, &reply, 2000));
+        ASSERT_EQ(round, sim->repliesSent());
+    }
+}
+
 TEST(SimReceiver, DropsTheFirstRequestsAndDelaysReplies)
 {
     auto sim = startSim("127.0.0.2");
