@@ -624,3 +624,23 @@ bool autoBaseArgumentValue(const std::string& text, int32_t& value)
     value = converted;
     return true;
 }
+
+std::vector<std::string> givenSwitchNames(const CommandLineOptions& options)
+{
+    std::vector<std::string> names;
+    for (const SwitchRow& row : switchTable) {
+        bool given = false;
+        switch (row.kind) {
+        case ValueKind::None: given = (options.*row.flag).found; break;
+        case ValueKind::Text: given = (options.*row.text).found; break;
+        case ValueKind::Int: given = (options.*row.integer).found; break;
+        case ValueKind::Float: given = (options.*row.real).found; break;
+        case ValueKind::TextList: given = (options.*row.textList).found; break;
+        case ValueKind::IntList: given = (options.*row.intList).found; break;
+        }
+        if (given) {
+            names.push_back(row.name);
+        }
+    }
+    return names;
+}

@@ -148,6 +148,9 @@ int parseOptions(int argc, char** argv, CommandLineOptions& options, FILE* err);
 // name can be (63 characters) answers "", which setModcod refuses.
 std::string modcodSwitchText(const TextListOption& modcod);
 
+// The names of the switches the record says were given, in the parser's order.
+std::vector<std::string> givenSwitchNames(const CommandLineOptions& options);
+
 // Number conversions of a 32-bit host, for values taken from the record's
 // text switches.
 // Base 10, stops at the first non-digit, 0 when there is none; saturates to

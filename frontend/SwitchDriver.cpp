@@ -105,6 +105,25 @@ void runSwitchCommands(const CommandLineOptions& options, const SwitchCommands& 
     }
 }
 
+std::string unavailableSwitch(const CommandLineOptions& options)
+{
+    // Handled before the rows: the login and the two stand-alone actions.
+    static const char* const handledFirst[] = {"-ip", "-pw", "-timeout", "-help", "-list"};
+    for (const std::string& name : givenSwitchNames(options)) {
+        bool handled = false;
+        for (const char* first : handledFirst) {
+            handled = handled || name == first;
+        }
+        for (const SwitchRow& row : switchRows) {
+            handled = handled || name == row.switchName;
+        }
+        if (!handled) {
+            return name;
+        }
+    }
+    return "";
+}
+
 bool readOnOffSwitch(const TextOption& option, int* value)
 {
     const char* text = option.value.c_str();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "frontend/OptionParser.h"
 
 // The command implementations the switch mode calls. The program uses its
@@ -24,6 +26,11 @@ const SwitchCommands& programSwitchCommands();
 // do not stop the run.
 void runSwitchCommands(const CommandLineOptions& options);
 void runSwitchCommands(const CommandLineOptions& options, const SwitchCommands& commands);
+
+// The first switch given on the command line that this build has no action
+// for, or "" when every given switch has one. The caller refuses to run such
+// a command line, so a switch is never silently ignored.
+std::string unavailableSwitch(const CommandLineOptions& options);
 
 // The "on"/"off" value of a switch: true with 1 or 0 in `value`; false after
 // printing the error (the switch's action is then skipped).

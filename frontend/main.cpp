@@ -26,7 +26,14 @@ int main(int argc, char** argv)
         fprintf(stderr, "qvts: the interactive shell is not available in this build.\n");
         return 1;
     }
-    runSwitchCommands(*parseCommandLine(argc, argv));
+    const CommandLineOptions& options = *parseCommandLine(argc, argv);
+    const std::string unavailable = unavailableSwitch(options);
+    if (!unavailable.empty() && !options.help.found && !options.list.found) {
+        fprintf(stderr, "qvts: %s is not available in this version of qvts; nothing was done.\n",
+                unavailable.c_str());
+        return 1;
+    }
+    runSwitchCommands(options);
 
     // The login state keeps the object; only its sockets are closed here.
     if (currentReceiver != nullptr) {

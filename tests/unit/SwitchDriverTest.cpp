@@ -39,6 +39,23 @@ const SwitchCommands recordingCommands = {
     [] { return record("reboot"); },
 };
 
+// Parses the words as a command line (the program name is added).
+bool parseWords(std::vector<std::string> words, CommandLineOptions& options)
+{
+    words.insert(words.begin(), "qvts");
+    std::vector<std::vector<char>> storage;
+    for (const std::string& word : words) {
+        storage.emplace_back(word.begin(), word.end());
+        storage.back().push_back('\0');
+    }
+    std::vector<char*> argv;
+    for (std::vector<char>& word : storage) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    return parseOptions(static_cast<int>(words.size()), argv.data(), options, stderr) == 0;
+}
+
 class SwitchDriverTest : public CommandTest {
 protected:
     SwitchDriverTest()
@@ -48,21 +65,10 @@ protected:
     }
 
     // Parses the words as a command line and runs the switches.
-    void run(std::vector<std::string> words)
+    void run(const std::vector<std::string>& words)
     {
-        words.insert(words.begin(), "qvts");
-        std::vector<std::vector<char>> storage;
-        std::vector<char*> argv;
-        for (const std::string& word : words) {
-            storage.emplace_back(word.begin(), word.end());
-            storage.back().push_back('\0');
-        }
-        for (std::vector<char>& word : storage) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
         CommandLineOptions options;
-        ASSERT_EQ(parseOptions(static_cast<int>(words.size()), argv.data(), options, stderr), 0);
+        ASSERT_TRUE(parseWords(words, options));
         runSwitchCommands(options, recordingCommands);
     }
 };
@@ -145,3 +151,27 @@ TEST_F(SwitchDriverTest, OnOffRule)
 }
 
 } // namespace
+
+// A switch the parser accepts but this build cannot act on must be refused,
+// never skipped while the run ends as if it had worked.
+TEST(UnavailableSwitch, NamesTheFirstSwitchWithoutAnAction)
+{
+    struct Case {
+        std::vector<std::string> words;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"-ip", "10.0.0.5", "-pw", "pw", "-shsat", "-reboot", "-setpassword", "x"}, ""},
+        {{"-ip", "10.0.0.5", "-pw", "pw", "-timeout", "3"}, ""},
+        {{"-list"}, ""},
+        {{"-help"}, ""},
+        {{"-ip", "10.0.0.5", "-pw", "pw", "-shsat", "-sym", "27.5"}, "-sym"},
+        {{"-ip", "10.0.0.5", "-pw", "pw", "-add", "100", "-shlan"}, "-shlan"},
+        {{"-ip", "10.0.0.5", "-pw", "pw", "-updatefirmware", "code.bin"}, "-updatefirmware"},
+    };
+    for (const Case& c : cases) {
+        CommandLineOptions options;
+        ASSERT_TRUE(parseWords(c.words, options));
+        EXPECT_EQ(unavailableSwitch(options), c.expected) << c.words.back();
+    }
+}
