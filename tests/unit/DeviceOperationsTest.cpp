@@ -3,6 +3,7 @@
 #include "receiver/families/K60.h"
 #include "receiver/MessageAuth.h"
 #include "receiver/ReceiverParameter.h"
+#include "tests/support/HexText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string hexDump(const uint8_t* bytes, size_t count)
-{
-    std::string text;
-    char pair[4];
-    for (size_t i = 0; i < count; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x ", bytes[i]);
-        text += pair;
-    }
-    return text;
-}
 
 // A K60 whose current values are what its last status said.
 class DeviceOperationsTest : public ::testing::Test {
@@ -107,7 +97,7 @@ TEST_F(DeviceOperationsTest, TunerMessage)
         uint8_t message[DeviceOperations::TUNER_MESSAGE_LENGTH];
         DeviceOperations::encodeTunerMessage(*receiver, kK60Tuner, message);
         EXPECT_EQ(std::vector<uint8_t>(message, message + 8), c.expected)
-            << "sent     " << hexDump(message, 8) << "\nexpected " << hexDump(c.expected.data(), 8);
+            << "sent     " << hexText(message, 8, " ") << "\nexpected " << hexText(c.expected.data(), 8, " ");
         EXPECT_TRUE(signedBySharedContext(message, DeviceOperations::TUNER_MESSAGE_LENGTH));
     }
 }
@@ -128,7 +118,7 @@ TEST_F(DeviceOperationsTest, NetworkMessageCarriesEveryFieldStagedOrNot)
     ASSERT_TRUE(DeviceOperations::encodeNetworkMessage(*receiver, message));
     const std::vector<uint8_t> expected = {127, 0,    0,    2,    255,  0, 0, 0, 127, 0, 0, 1,
                                            10,  1,    2,    3,    0x12, 0x34, 0x19, 0x74, 0x00, 0x04, 0, 0};
-    EXPECT_EQ(std::vector<uint8_t>(message, message + 24), expected) << hexDump(message, 24);
+    EXPECT_EQ(std::vector<uint8_t>(message, message + 24), expected) << hexText(message, 24, " ");
     EXPECT_TRUE(signedBySharedContext(message, DeviceOperations::NETWORK_MESSAGE_LENGTH));
 }
 

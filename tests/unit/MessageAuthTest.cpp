@@ -3,6 +3,7 @@
 #include "receiver/MessageAuth.h"
 #include "receiver/ProtocolSettings.h"
 #include "receiver/sha1.h"
+#include "tests/support/HexText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,6 @@
 // computation, never from this code.
 
 namespace {
-
-std::string hex(const uint8_t* bytes, size_t count)
-{
-    std::string text;
-    char pair[3];
-    for (size_t i = 0; i < count; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
-        text += pair;
-    }
-    return text;
-}
 
 std::vector<uint8_t> bytesOf(const std::string& text)
 {
@@ -53,7 +43,7 @@ std::string sha1Hex(const std::vector<uint8_t>& data)
 {
     uint8_t out[20];
     EXPECT_EQ(sha1Digest(out, data.data(), static_cast<int>(data.size())), 0);
-    return hex(out, 20);
+    return hexText(out, 20);
 }
 
 TEST(Sha1, PublishedAndBlockBoundaryVectors)
@@ -79,7 +69,7 @@ TEST(Sha1, PublishedAndBlockBoundaryVectors)
 
         sha1 hasher;
         EXPECT_EQ(hasher.digest(c.data.data(), static_cast<int>(c.data.size())), 0);
-        EXPECT_EQ(hex(hasher.hashValue, 20), c.expected);
+        EXPECT_EQ(hexText(hasher.hashValue, 20), c.expected);
     }
 }
 
@@ -91,12 +81,12 @@ TEST(Sha1, EmptyOrNegativeLengthWritesNothing)
         uint8_t out[20];
         std::memset(out, 0xab, sizeof out);
         EXPECT_EQ(sha1Digest(out, data, length), 1);
-        EXPECT_EQ(hex(out, 20), "abababababababababababababababababababab");
+        EXPECT_EQ(hexText(out, 20), "abababababababababababababababababababab");
 
         sha1 hasher;
         std::memset(hasher.hashValue, 0xcd, sizeof hasher.hashValue);
         EXPECT_EQ(hasher.digest(data, length), 1);
-        EXPECT_EQ(hex(hasher.hashValue, 20), "cdcdcdcdcdcdcdcdcdcdcdcdcdcdcdcdcdcdcdcd");
+        EXPECT_EQ(hexText(hasher.hashValue, 20), "cdcdcdcdcdcdcdcdcdcdcdcdcdcdcdcdcdcdcdcd");
     }
 }
 
@@ -109,7 +99,7 @@ TEST(Sha1, ClassAndOneShotAgreeOverOneBlock)
     ASSERT_EQ(sha1Digest(oneShot, data.data(), 64), 0);
     sha1 hasher;
     ASSERT_EQ(hasher.digest(data.data(), 64), 0);
-    EXPECT_EQ(hex(hasher.hashValue, 20), hex(oneShot, 20));
+    EXPECT_EQ(hexText(hasher.hashValue, 20), hexText(oneShot, 20));
 }
 
 TEST(Tea, KnownVectorsAndRoundTrip)
@@ -127,10 +117,10 @@ TEST(Tea, KnownVectorsAndRoundTrip)
         const std::vector<uint8_t> key = fromHex(c.key);
         std::vector<uint8_t> block = fromHex(c.plain);
         teaEncryptBlock(key.data(), block.data());
-        EXPECT_EQ(hex(block.data(), 8), c.cipher);
+        EXPECT_EQ(hexText(block.data(), 8), c.cipher);
         teaDecryptBlock(key.data(), block.data());
-        EXPECT_EQ(hex(block.data(), 8), c.plain);
-        EXPECT_EQ(hex(key.data(), 16), c.key);
+        EXPECT_EQ(hexText(block.data(), 8), c.plain);
+        EXPECT_EQ(hexText(key.data(), 16), c.key);
     }
 }
 
@@ -194,7 +184,7 @@ protected:
     std::string digestOf(const std::vector<uint8_t>& message)
     {
         EXPECT_EQ(authDigest(&context, message.data(), static_cast<int>(message.size())), 0);
-        return hex(context.digest, 20);
+        return hexText(context.digest, 20);
     }
 
     AuthContext context;
@@ -204,19 +194,19 @@ protected:
 TEST_F(KeyedDigest, MatchesTheReceiversConstructionNotHmac)
 {
     EXPECT_EQ(digestOf(message), "1680ad58409f1e11240a53979ee2e987548c7910");
-    EXPECT_EQ(hex(context.key, 20), "1e99c4ae0eb5318daa631d8d9e39e60d8c6cdf5f");
+    EXPECT_EQ(hexText(context.key, 20), "1e99c4ae0eb5318daa631d8d9e39e60d8c6cdf5f");
     // HMAC-SHA1 with the same 20-byte key (64-byte pads) gives another value.
-    EXPECT_NE(hex(context.digest, 20), "17d0f247a162afb321e2b672c2b0d70a751f9986");
+    EXPECT_NE(hexText(context.digest, 20), "17d0f247a162afb321e2b672c2b0d70a751f9986");
     // MAC and password are left as they were.
-    EXPECT_EQ(hex(context.mac, 6), "021437a1b2c3");
-    EXPECT_EQ(hex(context.password, 8), "7365637265740000");
+    EXPECT_EQ(hexText(context.mac, 6), "021437a1b2c3");
+    EXPECT_EQ(hexText(context.password, 8), "7365637265740000");
 }
 
 TEST_F(KeyedDigest, EmptyAndLongMessages)
 {
     EXPECT_EQ(digestOf({}), "a4128719b370be3134180c55326198c3d18260f4");
     EXPECT_EQ(authDigest(&context, message.data(), -5), 0);
-    EXPECT_EQ(hex(context.digest, 20), "a4128719b370be3134180c55326198c3d18260f4");
+    EXPECT_EQ(hexText(context.digest, 20), "a4128719b370be3134180c55326198c3d18260f4");
 
     // Longer than any receiver message and than the 1560 bytes the receivers take.
     std::vector<uint8_t> longMessage(4000);
@@ -236,9 +226,9 @@ TEST_F(KeyedDigest, PasswordsCountToEightCharacters)
     EXPECT_NE(digestOf(message), first);
 
     setAuthPassword(&context, "ab");
-    EXPECT_EQ(hex(context.password, 8), "6162000000000000");
+    EXPECT_EQ(hexText(context.password, 8), "6162000000000000");
     setAuthPassword(&context, "");
-    EXPECT_EQ(hex(context.password, 8), "0000000000000000");
+    EXPECT_EQ(hexText(context.password, 8), "0000000000000000");
 }
 
 TEST_F(KeyedDigest, VerifyAcceptsOnlyTheUntouchedMessage)
@@ -281,7 +271,7 @@ TEST_F(KeyedDigest, AuthTokenCarriesMacPasswordAndTheirDigest)
     std::memcpy(plain, token, 36);
     teaDecryptBlock(key.data(), plain);
     teaDecryptBlock(key.data(), plain + 8);
-    EXPECT_EQ(hex(plain, 16), "021437a1b2c300007365637265740000");
+    EXPECT_EQ(hexText(plain, 16), "021437a1b2c300007365637265740000");
     EXPECT_EQ(verifyAuthDigest(&context, plain, 36), 1);
 }
 
