@@ -122,6 +122,33 @@ void refreshStatusAndLists(Receiver* receiver)
     receiver->readLists();
 }
 
+bool stageOrDiscard(Receiver* receiver, int id, const std::string& text)
+{
+    if (receiver->setPendingValue(id, text)) {
+        return true;
+    }
+    receiver->discardPendingChanges();
+    return false;
+}
+
+bool stageListOrDiscard(Receiver* receiver, int id, int index, const std::string& text)
+{
+    if (receiver->setListValue(id, index, text)) {
+        return true;
+    }
+    receiver->discardPendingChanges();
+    return false;
+}
+
+bool commitOrDiscard(Receiver* receiver, int id)
+{
+    if (receiver->commit(id)) {
+        return true;
+    }
+    receiver->discardPendingChanges();
+    return false;
+}
+
 bool matchesKeyword(const char* word, const char* keyword)
 {
     if (word == nullptr || keyword == nullptr) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class Receiver;
 
@@ -33,6 +34,19 @@ bool requireParameter(Receiver* receiver, int id);
 void refreshStatus(Receiver* receiver);
 // The same, then the list tables are read again.
 void refreshStatusAndLists(Receiver* receiver);
+
+// Staging and commit that leave nothing behind. A change stays pending in
+// the receiver object until a commit sends it, and every commit sends all
+// that is pending; so a change a command could not finish must be dropped,
+// or the next command's commit would send it along unasked.
+// Stages `text` for `id`; when the model refuses it, every change still
+// pending (values and list entries) is dropped and false returned.
+bool stageOrDiscard(Receiver* receiver, int id, const std::string& text);
+// The same for entry `index` of list `id`.
+bool stageListOrDiscard(Receiver* receiver, int id, int index, const std::string& text);
+// Commits; when the commit fails, every change still pending is dropped and
+// false returned.
+bool commitOrDiscard(Receiver* receiver, int id);
 
 // A typed word matches a keyword when it begins with the whole keyword,
 // letter case aside ("onward" matches "on"; "o" matches nothing). No word

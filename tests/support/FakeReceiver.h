@@ -13,7 +13,7 @@ class FakeReceiver : public Receiver {
 public:
     // The model has exactly these parameters, readable and writable; ids
     // with display texts are enumerated.
-    explicit FakeReceiver(const std::vector<int>& ids)
+    explicit FakeReceiver(const std::vector<int>& ids) : ids(ids)
     {
         for (int id : ids) {
             using namespace ParameterFlag;
@@ -43,11 +43,14 @@ public:
     bool passwordChangeAcknowledged = true;
     int commandPorts = 0;
     int* deletions = nullptr;
+    bool commitAccepted = true;
 
     // What the test observes.
     int statusWaits = 0;
     int listReads = 0;
     int reboots = 0;
+    // Per commit, the ids whose change was pending when it was asked for.
+    std::vector<std::vector<int>> commits;
     std::string lastCheckedPassword;
     std::string newPassword;
     uint8_t passwordKey[16] = {};
@@ -83,7 +86,25 @@ public:
     }
     bool setListValue(int, int, const std::string&) override { return false; }
     ParameterValue* getListValue(int, int, int) override { return &emptyValue; }
-    bool commit(int) override { return true; }
+    bool commit(int) override
+    {
+        std::vector<int> pending;
+        for (int id : ids) {
+            if (isPendingChanged(id)) {
+                pending.push_back(id);
+            }
+        }
+        commits.push_back(pending);
+        if (!commitAccepted) {
+            return false;
+        }
+        // A sent change becomes the current value.
+        for (int id : pending) {
+            setCurrentValue(id, getValue(id, 1)->toString(), 0);
+            setPendingChanged(id, false);
+        }
+        return true;
+    }
     void initParameterTable() override {}
     bool initFromStatusReply(const uint8_t*) override { return true; }
     void allocateListStorage() override {}
@@ -96,6 +117,8 @@ public:
     uint16_t commandPort(int i) override { return i < commandPorts ? 39321 : 0; }
 
 private:
+    std::vector<int> ids;
+
     static bool hasDisplayTexts(int id)
     {
         for (int enumerated : {DEVICE_TYPE, DVB_SIGNAL_TYPE, DVB_SIGNAL_TYPE_CONTROL, MODCOD, TARGET_MODCOD,

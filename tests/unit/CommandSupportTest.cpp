@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
 #include "frontend/CommandSupport.h"
 #include "tests/support/CommandTestFixture.h"
@@ -112,6 +113,46 @@ TEST_F(CommandSkeletonTest, ResponsiveReceiverIsNotReconnected)
     FakeReceiver* receiver = logInTo(new FakeReceiver({}));
     EXPECT_EQ(receiverForCommand(), receiver);
     EXPECT_EQ(capture.take(), "");
+}
+
+// A change a command could not finish must not ride along with the next
+// command's commit.
+TEST_F(CommandSkeletonTest, FailedCommitDropsWhatItWouldHaveSent)
+{
+    FakeReceiver* receiver = logInTo(new FakeReceiver({LBAND_FREQUENCY, LNB_POWER}));
+    receiver->set(LBAND_FREQUENCY, "1200").set(LNB_POWER, "0");
+    receiver->commitAccepted = false;
+    ASSERT_TRUE(stageOrDiscard(receiver, LBAND_FREQUENCY, "1234.5"));
+    EXPECT_FALSE(commitOrDiscard(receiver, 0));
+    EXPECT_FALSE(receiver->isPendingChanged(LBAND_FREQUENCY));
+    EXPECT_EQ(receiver->getValue(LBAND_FREQUENCY, 1)->toString(), "1200");
+
+    receiver->commitAccepted = true;
+    ASSERT_TRUE(stageOrDiscard(receiver, LNB_POWER, "1"));
+    EXPECT_TRUE(commitOrDiscard(receiver, 0));
+    ASSERT_EQ(receiver->commits.size(), 2u);
+    EXPECT_EQ(receiver->commits[1], std::vector<int>{LNB_POWER});
+    EXPECT_EQ(receiver->getValue(LBAND_FREQUENCY, 0)->toString(), "1200");
+}
+
+TEST_F(CommandSkeletonTest, RefusedStagingDropsWhatWasStagedBefore)
+{
+    FakeReceiver* receiver = logInTo(new FakeReceiver({HI_VOLTAGE_SWITCH, LNB_POWER}));
+    receiver->set(HI_VOLTAGE_SWITCH, "1").set(LNB_POWER, "0");
+    // The second half of a pair the model lacks.
+    ASSERT_TRUE(stageOrDiscard(receiver, HI_VOLTAGE_SWITCH, "0"));
+    EXPECT_FALSE(stageOrDiscard(receiver, POLARITY_SWITCHING_VOLTAGE, "1"));
+    EXPECT_FALSE(receiver->isPendingChanged(HI_VOLTAGE_SWITCH));
+    EXPECT_EQ(receiver->getValue(HI_VOLTAGE_SWITCH, 1)->toString(), "1");
+
+    ASSERT_TRUE(stageOrDiscard(receiver, LNB_POWER, "1"));
+    EXPECT_FALSE(stageListOrDiscard(receiver, PID, 0, "100"));
+    EXPECT_FALSE(receiver->isPendingChanged(LNB_POWER));
+
+    ASSERT_TRUE(stageOrDiscard(receiver, LNB_POWER, "1"));
+    EXPECT_TRUE(commitOrDiscard(receiver, 0));
+    ASSERT_EQ(receiver->commits.size(), 1u);
+    EXPECT_EQ(receiver->commits[0], std::vector<int>{LNB_POWER});
 }
 
 } // namespace
