@@ -2,6 +2,7 @@
 
 #include "frontend/CommandConsole.h"
 #include "frontend/CommandSupport.h"
+#include "frontend/FirmwareUpdateCommand.h"
 #include "frontend/LoginCommands.h"
 #include "frontend/LoginState.h"
 #include "frontend/ShowCommands.h"
@@ -24,6 +25,7 @@ const SwitchCommands programCommands = {
     showTraffic,
     changePassword,
     rebootReceiver,
+    updateFirmwareFromFile,
 };
 
 // One action of switch mode. Rows run top to bottom; the order is part of
@@ -54,6 +56,11 @@ const SwitchRow switchRows[] = {
     // separates their output from what came before, reboot or not.
     {"-reboot", [](const CommandLineOptions& o) { return o.reboot.found; },
      [](const CommandLineOptions&, const SwitchCommands& c) { c.rebootReceiver(); }, "\n"},
+    {"-updatefirmware", [](const CommandLineOptions& o) { return o.updatefirmware.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) {
+         c.updateFirmwareFromFile(o.updatefirmware.value.c_str());
+     },
+     nullptr},
 };
 
 bool loginWithSwitches(const CommandLineOptions& options, const SwitchCommands& commands)

@@ -16,6 +16,7 @@ struct SwitchCommands {
     int (*showTraffic)();
     int (*changePassword)(const char* newPassword);
     int (*rebootReceiver)();
+    int (*updateFirmwareFromFile)(const char* path);
 };
 
 const SwitchCommands& programSwitchCommands();

@@ -214,8 +214,9 @@ SimResponse echo(const SimRequest& request)
 
 } // namespace
 
-SimK60Model::SimK60Model(const char* name, uint8_t modelByte, std::vector<uint16_t> groupPorts)
-    : name_(name), modelByte_(modelByte), groupPorts_(std::move(groupPorts)), groups_(SimGroupProtocol::KZ_SHAPE)
+SimK60Model::SimK60Model(const char* name, uint8_t modelByte, std::vector<uint16_t> groupPorts, bool codeDownload)
+    : name_(name), modelByte_(modelByte), groupPorts_(std::move(groupPorts)), groups_(SimGroupProtocol::KZ_SHAPE),
+      download_(codeDownload ? new SimFirmwareDownload() : nullptr)
 {
     groupPorts_.push_back(kStreamTablePort);
     groupPorts_.push_back(SimGroupProtocol::PASSWORD_PORT);
@@ -223,7 +224,12 @@ SimK60Model::SimK60Model(const char* name, uint8_t modelByte, std::vector<uint16
 
 std::vector<uint16_t> SimK60Model::commandPorts() const
 {
-    return std::vector<uint16_t>(std::begin(kCommandPorts), std::end(kCommandPorts));
+    std::vector<uint16_t> ports(std::begin(kCommandPorts), std::end(kCommandPorts));
+    if (download_)
+        for (uint16_t port : download_->ports())
+            if (std::find(ports.begin(), ports.end(), port) == ports.end())
+                ports.push_back(port);
+    return ports;
 }
 
 void SimK60Model::initState(SimStateData& state) const
@@ -279,6 +285,9 @@ std::vector<uint8_t> SimK60Model::statusPacket(const SimStateData& state)
 
 SimResponse SimK60Model::handleDatagram(const SimRequest& request, SimState& state)
 {
+    SimResponse downloadResponse;
+    if (download_ && download_->handle(request, state, &downloadResponse))
+        return downloadResponse;
     switch (request.port) {
     case NETWORK_PORT:
         return handleNetwork(request, state);
@@ -361,19 +370,20 @@ struct K60Variant {
     uint8_t modelByte;
     const char* name;
     std::vector<uint16_t> groupPorts;
+    bool codeDownload;
 };
 
 const K60Variant& variant(uint8_t modelByte)
 {
     static const K60Variant variants[] = {
-        {0x70, "k60", {kIpRemap}},
-        {0x71, "k60f", {kMiniPat, kIpRemap}},
-        {0x72, "k60d", {kCaProgramList, kCamWatchdog, kIpRemap}},
-        {0x73, "k60e", {kCaProgramList, kCamWatchdog, kMiniPat, kIpRemap}},
-        {0x74, "k60h", {kFixedKeys, kIpRemap}},
-        {0x75, "k60m", {kMiniPat, kFixedKeys, kIpRemap}},
-        {0x77, "k60n", {}},
-        {0x78, "k60g", {kCaProgramList, kCamWatchdog, kMiniPat, kCipherSaber}},
+        {0x70, "k60", {kIpRemap}, false},
+        {0x71, "k60f", {kMiniPat, kIpRemap}, false},
+        {0x72, "k60d", {kCaProgramList, kCamWatchdog, kIpRemap}, false},
+        {0x73, "k60e", {kCaProgramList, kCamWatchdog, kMiniPat, kIpRemap}, false},
+        {0x74, "k60h", {kFixedKeys, kIpRemap}, false},
+        {0x75, "k60m", {kMiniPat, kFixedKeys, kIpRemap}, false},
+        {0x77, "k60n", {}, true},
+        {0x78, "k60g", {kCaProgramList, kCamWatchdog, kMiniPat, kCipherSaber}, false},
     };
     for (const K60Variant& v : variants)
         if (v.modelByte == modelByte)
@@ -387,7 +397,7 @@ template <uint8_t ModelByte>
 std::unique_ptr<SimModel> createSimK60Model()
 {
     const K60Variant& v = variant(ModelByte);
-    return std::unique_ptr<SimModel>(new SimK60Model(v.name, v.modelByte, v.groupPorts));
+    return std::unique_ptr<SimModel>(new SimK60Model(v.name, v.modelByte, v.groupPorts, v.codeDownload));
 }
 
 template std::unique_ptr<SimModel> createSimK60Model<0x70>();

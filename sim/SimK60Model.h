@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "sim/SimFirmwareDownload.h"
 #include "sim/SimGroupProtocol.h"
 #include "sim/SimModel.h"
 
@@ -25,13 +26,15 @@ public:
 
     // `groupPorts`: the ports of the table groups the model has, besides the
     // stream table and the password change that every model takes.
-    SimK60Model(const char* name, uint8_t modelByte, std::vector<uint16_t> groupPorts);
+    // `codeDownload`: the model takes new firmware over the network.
+    SimK60Model(const char* name, uint8_t modelByte, std::vector<uint16_t> groupPorts, bool codeDownload = false);
 
     const char* name() const override { return name_; }
     std::vector<uint16_t> commandPorts() const override;
     void initState(SimStateData& state) const override;
     std::vector<uint8_t> statusPacket(const SimStateData& state) override;
     SimResponse handleDatagram(const SimRequest& request, SimState& state) override;
+    SimFirmwareDownload* firmwareDownload() override { return download_.get(); }
 
     SimGroupProtocol& groups() { return groups_; }
 
@@ -44,6 +47,7 @@ private:
     uint8_t modelByte_;
     std::vector<uint16_t> groupPorts_;
     SimGroupProtocol groups_;
+    std::unique_ptr<SimFirmwareDownload> download_;
 };
 
 // The K60 model with this model byte ('p' K60 ... 'x' K60G), for the model table.

@@ -9,6 +9,8 @@
 
 #include "sim/SimState.h"
 
+class SimFirmwareDownload;
+
 // Every receiver takes the status request "GGHHII" on this port; for the
 // families it is also a command port.
 constexpr uint16_t SIM_STATUS_REQUEST_PORT = 8209;
@@ -50,4 +52,6 @@ public:
     // Any datagram other than the status request. Runs on the serving thread;
     // lock `state` to read or change it.
     virtual SimResponse handleDatagram(const SimRequest& request, SimState& state) = 0;
+    // The firmware download of a model that takes one, else null.
+    virtual SimFirmwareDownload* firmwareDownload() { return nullptr; }
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "receiver/ProtocolSettings.h"
+#include "sim/SimFirmwareDownload.h"
 #include "sim/SimModelRegistry.h"
 #include "sim/SimReceiver.h"
 
@@ -29,6 +30,9 @@ struct SimOptions {
     long statusPort = -1; // -1: the model's default
     bool noStatus = false;
     SimFaults faults;
+    // Scripted firmware-download replies: block sequence number and code.
+    std::vector<std::pair<int, int>> blockReplies;
+    long startCheckReply = -2; // -2: the model's default
     bool help = false;
 };
 
@@ -75,6 +79,25 @@ bool setDelay(SimOptions& o, const char* v)
     return true;
 }
 
+bool setBlockReply(SimOptions& o, const char* v)
+{
+    int sequence = 0;
+    int code = 0;
+    if (!parseSimBlockReply(v, &sequence, &code))
+        return false;
+    o.blockReplies.emplace_back(sequence, code);
+    return true;
+}
+
+bool setStartCheckReply(SimOptions& o, const char* v)
+{
+    if (std::strcmp(v, "none") == 0) {
+        o.startCheckReply = SimFirmwareDownload::NO_REPLY;
+        return true;
+    }
+    return readNumber(v, 0, 65535, &o.startCheckReply);
+}
+
 struct OptionRow {
     const char* name;
     const char* argument; // null: a flag
@@ -96,6 +119,8 @@ const OptionRow kOptions[] = {
     {"--long", nullptr, "every reply one byte long", setLong},
     {"--wrong-mac", nullptr, "status packets carry another MAC address", setWrongMac},
     {"--wrong-model", nullptr, "status packets carry another model byte", setWrongModel},
+    {"--download-reply", "SEQ:CODE", "answer firmware block SEQ with CODE (none: no answer)", setBlockReply},
+    {"--download-start", "CODE", "answer the firmware start check with CODE (none: no answer)", setStartCheckReply},
     {"--log", "FILE", "on stopping, write every datagram received to FILE", setLogFile},
     {"--help", nullptr, "show this text", setHelp},
 };
@@ -187,6 +212,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qvts-sim: unknown model %s (try --help)\n", options.model.c_str());
         return 2;
     }
+    SimFirmwareDownload* download = model->firmwareDownload();
+    if (download == nullptr && (!options.blockReplies.empty() || options.startCheckReply != -2)) {
+        std::fprintf(stderr, "qvts-sim: the %s model takes no firmware download\n", options.model.c_str());
+        return 2;
+    }
+    for (const auto& reply : options.blockReplies)
+        download->setBlockReply(reply.first, reply.second);
+    if (options.startCheckReply != -2)
+        download->setStartCheckReply(static_cast<int>(options.startCheckReply));
     std::array<uint8_t, 6> mac;
     if (!options.mac.empty() && !parseSimMac(options.mac, &mac)) {
         std::fprintf(stderr, "qvts-sim: bad MAC address %s\n", options.mac.c_str());

@@ -37,6 +37,7 @@ const SwitchCommands recordingCommands = {
     [] { return record("show traffic"); },
     [](const char* password) { return record(std::string("password ") + password); },
     [] { return record("reboot"); },
+    [](const char* path) { return record(std::string("update firmware ") + path); },
 };
 
 // Parses the words as a command line (the program name is added).
@@ -75,7 +76,7 @@ protected:
 
 TEST_F(SwitchDriverTest, SwitchesRunInTheDriversOrderNotTheCommandLines)
 {
-    run({"-reboot", "-setpassword", "newpw", "-shtraf", "-shdev", "-shlnb", "-shtun", "-shsat", "-timeout", "7",
+    run({"-updatefirmware", "code.bin", "-reboot", "-setpassword", "newpw", "-shtraf", "-shdev", "-shlnb", "-shtun", "-shsat", "-timeout", "7",
          "-pw", "secret", "-ip", "10.0.0.5"});
     const std::vector<std::string> expected = {
         "login 10.0.0.5 7000 secret",
@@ -86,6 +87,7 @@ TEST_F(SwitchDriverTest, SwitchesRunInTheDriversOrderNotTheCommandLines)
         "show traffic",
         "password newpw",
         "reboot",
+        "update firmware code.bin", // after the reboot's line break
     };
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(capture.take(), "\n");
@@ -167,7 +169,7 @@ TEST(UnavailableSwitch, NamesTheFirstSwitchWithoutAnAction)
         {{"-help"}, ""},
         {{"-ip", "10.0.0.5", "-pw", "pw", "-shsat", "-sym", "27.5"}, "-sym"},
         {{"-ip", "10.0.0.5", "-pw", "pw", "-add", "100", "-shlan"}, "-shlan"},
-        {{"-ip", "10.0.0.5", "-pw", "pw", "-updatefirmware", "code.bin"}, "-updatefirmware"},
+        {{"-ip", "10.0.0.5", "-pw", "pw", "-updatefirmware", "code.bin"}, ""},
     };
     for (const Case& c : cases) {
         CommandLineOptions options;
