@@ -17,15 +17,11 @@
 #include "receiver/ProtocolSettings.h"
 #include "sim/SimModelRegistry.h"
 #include "sim/SimReceiver.h"
+#include "support/EndToEnd.h"
 #include "support/Process.h"
 #include "support/WaitFor.h"
 
 namespace {
-
-// Generous: qvts runs under the sanitizers and ctest runs many tests at once.
-constexpr int kRunDeadlineMs = 60000;
-constexpr int kReadyDeadlineMs = 10000;
-constexpr int kStopDeadlineMs = 10000;
 
 const char* const kPassword = "k60pass";
 const char* const kLoginFailed = "\nLogin unsuccessful.\n\n";
@@ -34,99 +30,6 @@ const std::string kUnreachable =
     std::string("Unable to communicate with receiver at IP address 127.0.0.9\n.") + "Error code: -1\n." + kLoginFailed;
 constexpr uint16_t kStatusRequestPort = 8209;
 constexpr uint16_t kRebootPort = 39321;
-
-std::string fixture(const std::string& name)
-{
-    std::ifstream in(std::string(QVTS_FIXTURES) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// qvts-sim as a child process, ready once it said so; stopped with SIGTERM.
-class SimProcess {
-public:
-    SimProcess(const std::string& model, const std::string& address, std::vector<std::string> extra = {})
-    {
-        logPath_ = testing::TempDir() + "qvts-sim-" + std::to_string(getpid()) + "-" + address + ".log";
-        std::vector<std::string> argv = {QVTS_SIM_BINARY, "--model", model, "--address", address, "--log", logPath_};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        ready_ = process_.start(argv) && process_.waitForOutput("ready", kReadyDeadlineMs);
-    }
-    ~SimProcess()
-    {
-        stop();
-        std::remove(logPath_.c_str());
-    }
-
-    bool ready() const { return ready_; }
-    std::string output() const { return process_.out() + process_.err(); }
-
-    // Stops the receiver (it writes its log then) and answers whether it
-    // ended on its own accord.
-    bool stop()
-    {
-        if (!process_.running())
-            return process_.exitedNormally() && process_.exitStatus() == 0;
-        return process_.stop(SIGTERM, kStopDeadlineMs) && process_.exitedNormally() && process_.exitStatus() == 0;
-    }
-
-    struct Received {
-        uint16_t port;
-        std::vector<uint8_t> bytes;
-    };
-
-    // The datagrams it received, from the log it writes when stopped.
-    std::vector<Received> received(uint16_t port) const
-    {
-        std::vector<Received> found;
-        std::ifstream in(logPath_);
-        unsigned long inPort = 0;
-        std::string from;
-        std::string hex;
-        while (in >> inPort >> from >> hex) {
-            if (inPort != port)
-                continue;
-            Received r{static_cast<uint16_t>(inPort), {}};
-            for (size_t i = 0; i + 1 < hex.size(); i += 2)
-                r.bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-            found.push_back(r);
-        }
-        return found;
-    }
-
-private:
-    Process process_;
-    std::string logPath_;
-    bool ready_ = false;
-};
-
-// One qvts run to its end (killed at the deadline).
-struct QvtsRun {
-    std::string out;
-    std::string err;
-    int status = -1;
-    bool ended = false;
-    long long elapsedMs = 0;
-};
-
-QvtsRun runQvts(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv = {QVTS_BINARY};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    Process qvts;
-    QvtsRun run;
-    if (!qvts.start(argv))
-        return run;
-    run.ended = qvts.wait(kRunDeadlineMs) && qvts.exitedNormally();
-    run.status = qvts.exitStatus();
-    run.out = qvts.out();
-    run.err = qvts.err();
-    run.elapsedMs = qvts.elapsedMs();
-    return run;
-}
-
-#define ASSERT_READY(sim) ASSERT_TRUE((sim).ready()) << (sim).output()
 
 TEST(SwitchModeEndToEnd, ShowsSatelliteLnbTrafficAndDeviceOfAK60E)
 {
