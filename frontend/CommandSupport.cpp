@@ -83,8 +83,11 @@ bool requireResponding(Receiver* receiver)
     if (receiver->isResponding(LIVENESS_TIMEOUT_MS)) {
         return true;
     }
+    // Sockets that could be made again prove nothing: only a status that
+    // came shows the receiver is there, and the values shown are its own.
     int code = 0;
-    if (receiver->connect(LIVENESS_TIMEOUT_MS, &code, false)) {
+    bool statusArrived = false;
+    if (receiver->connect(LIVENESS_TIMEOUT_MS, &code, false, &statusArrived) && statusArrived) {
         return true;
     }
     commandPrintf("%s", notRespondingText);

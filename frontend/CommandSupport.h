@@ -23,7 +23,8 @@ constexpr int LIVENESS_TIMEOUT_MS = 4000;
 // fails.
 // The current receiver when logged in, else null.
 Receiver* requireLogin();
-// True when the receiver answers a status poll or can be connected again.
+// True when the receiver answers a status poll, or is connected again and its
+// first status arrives.
 bool requireResponding(Receiver* receiver);
 // The logged-in and liveness tests in one: the receiver to work on, or null.
 Receiver* receiverForCommand();

@@ -71,9 +71,11 @@ public:
     void updatePidCount(int id);
 
     // Transport. `which` 0 uses the current address and status port, 1 the
-    // staged ones (after a network change).
-    bool openConnection(int timeoutMs, int* error, int which, bool statusOnly);
-    bool connect(int timeoutMs, int* error, bool statusOnly);
+    // staged ones (after a network change). The answer tells only whether
+    // every socket was made; `statusArrived` (may be null) tells whether the
+    // receiver's first status came, which is what shows it is alive.
+    bool openConnection(int timeoutMs, int* error, int which, bool statusOnly, bool* statusArrived = nullptr);
+    bool connect(int timeoutMs, int* error, bool statusOnly, bool* statusArrived = nullptr);
     void disconnect();
     bool sendCommand(int socketIndex, const uint8_t* message, int length);
     bool sendRequest(int socketIndex, const uint8_t* request, uint8_t* reply, int requestLength, int replyLength);

@@ -63,11 +63,15 @@ void Receiver::storeAcceptedStatus(const uint8_t* packet)
     statusFresh = true;
 }
 
-bool Receiver::openConnection(int timeoutMs, int* error, int which, bool statusOnly)
+bool Receiver::openConnection(int timeoutMs, int* error, int which, bool statusOnly, bool* statusArrived)
 {
     int unused = 0;
     if (error == nullptr)
         error = &unused;
+    bool arrivedUnused = false;
+    if (statusArrived == nullptr)
+        statusArrived = &arrivedUnused;
+    *statusArrived = false;
     int portCount = commandPortCount();
     if (portCount < 0)
         portCount = 0;
@@ -124,20 +128,23 @@ bool Receiver::openConnection(int timeoutMs, int* error, int which, bool statusO
     }
 
     const bool gotStatus = waitForStatus();
+    bool polled = false;
     if (!gotStatus && !statusOnly) {
         uint8_t packet[STATUS_PACKET_SIZE] = {};
-        if (pollStatus(packet, timeoutMs))
+        polled = pollStatus(packet, timeoutMs);
+        if (polled)
             storeAcceptedStatus(packet);
     }
     if (gotStatus || !statusOnly)
         decodeStatus();
+    *statusArrived = gotStatus || polled;
     *error = 0;
     return true;
 }
 
-bool Receiver::connect(int timeoutMs, int* error, bool statusOnly)
+bool Receiver::connect(int timeoutMs, int* error, bool statusOnly, bool* statusArrived)
 {
-    return openConnection(timeoutMs, error, 0, statusOnly);
+    return openConnection(timeoutMs, error, 0, statusOnly, statusArrived);
 }
 
 void Receiver::disconnect()

@@ -268,6 +268,9 @@ void SimReceiver::handleDatagram(uint16_t port, const uint8_t* data, size_t leng
             return;
         }
         faults = faults_;
+        // The datagram that uses up the count is still answered.
+        if (faults_.silentAfter > 0 && --faults_.silentAfter == 0)
+            faults_.silent = true;
     }
     if (faults.silent)
         return;

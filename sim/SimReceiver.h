@@ -20,6 +20,7 @@
 // Ways a simulated receiver misbehaves.
 struct SimFaults {
     bool silent = false;      // ports bound, nothing sent at all (no replies, no status)
+    int silentAfter = 0;      // N > 0: answers the next N datagrams, then turns silent for good
     int dropFirst = 0;        // the next N datagrams are ignored
     int delayMs = 0;          // every reply leaves this much later
     int replyLengthDelta = 0; // -1: every reply one byte short; +1: one byte long

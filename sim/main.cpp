@@ -70,6 +70,15 @@ bool setDrop(SimOptions& o, const char* v)
     return true;
 }
 
+bool setSilentAfter(SimOptions& o, const char* v)
+{
+    long n;
+    if (!readNumber(v, 1, INT_MAX, &n))
+        return false;
+    o.faults.silentAfter = static_cast<int>(n);
+    return true;
+}
+
 bool setDelay(SimOptions& o, const char* v)
 {
     long ms;
@@ -114,6 +123,7 @@ const OptionRow kOptions[] = {
     {"--no-status", nullptr, "send no periodic status", setNoStatus},
     {"--silent", nullptr, "keep the ports but answer nothing", setSilent},
     {"--drop", "N", "ignore the first N datagrams", setDrop},
+    {"--silent-after", "N", "answer N datagrams, then fall silent as --silent", setSilentAfter},
     {"--delay", "MS", "send every reply MS milliseconds late", setDelay},
     {"--short", nullptr, "every reply one byte short", setShort},
     {"--long", nullptr, "every reply one byte long", setLong},

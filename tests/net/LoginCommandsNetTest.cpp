@@ -123,14 +123,33 @@ TEST_F(LoginNetTest, ReceiverThatNeitherAnswersNorReconnectsIsNotResponding)
     EXPECT_EQ(receiver->statusWaits, 0);
 }
 
-TEST_F(LoginNetTest, ReceiverThatReconnectsIsServed)
+TEST_F(LoginNetTest, ReceiverThatReconnectsAndSendsItsStatusIsServed)
 {
     FakeReceiver* receiver = logInTo(new FakeReceiver({RECEIVER_IP}));
     receiver->set(RECEIVER_IP, "127.0.0.1");
     receiver->responding = false;
+    receiver->statusArrives = true;
     receiver->commandPorts = 1;
     EXPECT_EQ(rebootReceiver(), 0);
     EXPECT_EQ(capture.take(), "\nReceiver reboot is complete.\n");
+}
+
+TEST_F(LoginNetTest, ReconnectionWithoutAStatusIsNotResponding)
+{
+    // Every socket is made again, but the receiver stays silent: the old
+    // values must not pass for its answer.
+    FakeReceiver* receiver = logInTo(new FakeReceiver({RECEIVER_IP, LBAND_FREQUENCY}));
+    receiver->set(RECEIVER_IP, "127.0.0.1");
+    receiver->responding = false;
+    receiver->commandPorts = 1;
+    for (int (*command)() : {showDeviceInfo, showSatelliteSettings, showLnbSettings, showTraffic, rebootReceiver}) {
+        EXPECT_EQ(command(), -1);
+        EXPECT_EQ(capture.take(), "\nDevice is not responding.\n");
+    }
+    EXPECT_EQ(changePassword("newpass"), -1);
+    EXPECT_EQ(capture.take(), "\nDevice is not responding.\n");
+    EXPECT_EQ(receiver->reboots, 0);
+    EXPECT_TRUE(receiver->newPassword.empty());
 }
 
 } // namespace

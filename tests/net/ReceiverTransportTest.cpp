@@ -91,6 +91,38 @@ TEST_F(ReceiverTransport, ConnectOpensOneSocketPerPortAndDecodesTheFirstStatus)
     receiver->disconnect();
 }
 
+TEST_F(ReceiverTransport, ConnectTellsWhetherTheFirstStatusArrived)
+{
+    struct Case {
+        const char* what;
+        SimFaults faults;
+        bool arrived;
+        const char* frequency; // the current value afterwards
+    };
+    SimFaults firstPollLost;
+    firstPollLost.dropFirst = 4; // every attempt of the status wait
+    SimFaults silent;
+    silent.silent = true;
+    const Case cases[] = {
+        {"answered at once", SimFaults(), true, "1250000"},
+        {"answered the second poll", firstPollLost, true, "1250000"},
+        {"silent: sockets made, no status", silent, false, ""},
+    };
+    sim->state().setValue(LBAND_FREQUENCY, "1250000");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim->setFaults(c.faults);
+        std::unique_ptr<TestReceiver> receiver = receiverFor(*sim, true);
+        int error = -1;
+        bool arrived = !c.arrived;
+        EXPECT_TRUE(receiver->connect(4000, &error, false, &arrived));
+        EXPECT_EQ(0, error);
+        EXPECT_EQ(c.arrived, arrived);
+        EXPECT_EQ(c.frequency, receiver->getValue(LBAND_FREQUENCY, 0)->text);
+        receiver->disconnect();
+    }
+}
+
 TEST_F(ReceiverTransport, AcknowledgementLengthDecidesTheAttempts)
 {
     struct Case {

@@ -206,6 +206,27 @@ TEST(SimReceiver, DropsTheFirstRequestsAndDelaysReplies)
     EXPECT_TRUE(waitFor([&] { return sim->repliesSent() == 1; }, 1000));
 }
 
+TEST(SimReceiver, FallsSilentForGoodAfterAnsweringNDatagrams)
+{
+    UdpSocket listener;
+    ASSERT_TRUE(listener.open());
+    ASSERT_TRUE(listener.bind("0.0.0.0", 6516));
+    auto sim = startSim("127.0.0.2", true);
+    SimFaults faults;
+    faults.silentAfter = 2;
+    sim->setFaults(faults);
+    Client client;
+    Bytes reply;
+    ASSERT_TRUE(client.ask("127.0.0.2", 8209, kStatusRequest, &reply));
+    ASSERT_TRUE(client.ask("127.0.0.2", 6482, {1}, &reply));
+    EXPECT_FALSE(client.ask("127.0.0.2", 8209, kStatusRequest, &reply, 300));
+    EXPECT_FALSE(client.ask("127.0.0.2", 6482, {1}, &reply, 300));
+    EXPECT_EQ(4u, sim->logCount());
+    // The periodic status stops with the replies.
+    listener.drain();
+    EXPECT_EQ(UdpSocket::Wait::TimedOut, listener.waitReadable(1500));
+}
+
 TEST(SimReceiver, SendsItsStatusOnceASecondUntilSwitchedOff)
 {
     UdpSocket listener;
@@ -286,7 +307,7 @@ TEST(SimExecutable, HelpListsTheOptionsAndModels)
     ASSERT_TRUE(child.wait(kProcessDeadlineMs));
     EXPECT_EQ(0, child.exitStatus());
     const std::string& text = child.out();
-    for (const char* word : {"--address", "--model", "--password", "--mac", "--status-port", "--silent", "--drop",
+    for (const char* word : {"--address", "--model", "--password", "--mac", "--status-port", "--silent", "--silent-after", "--drop",
                              "--delay", "--short", "--long", "--wrong-mac", "--wrong-model", "test"})
         EXPECT_NE(std::string::npos, text.find(word)) << word;
 }
@@ -310,7 +331,7 @@ TEST(SimExecutable, ServesUntilTerminated)
 TEST(SimExecutable, RejectsUnknownOptionsAndModels)
 {
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--bogus"}, {"--model", "nothing"}, {"--drop", "x"}, {"--mac", "02-14-37"}}) {
+         {std::vector<std::string>{"--bogus"}, {"--model", "nothing"}, {"--drop", "x"}, {"--silent-after", "0"}, {"--mac", "02-14-37"}}) {
         Process child;
         ASSERT_TRUE(child.start(simCommand(arguments)));
         ASSERT_TRUE(child.wait(kProcessDeadlineMs)) << arguments[0];

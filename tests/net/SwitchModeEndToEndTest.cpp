@@ -82,6 +82,79 @@ TEST(SwitchModeEndToEnd, SilentReceiverCostsFourAttemptsOfTheTimeout)
     EXPECT_EQ(4u, sim.received(kStatusRequestPort).size());
 }
 
+// A receiver that stops answering after the login: every command reports it
+// instead of showing the values of before. Each such command waits out the
+// status poll (four attempts of 4 s), the status wait of the reconnection
+// (four of 2 s) and one more poll (four of 4 s): about 40 s.
+constexpr int kSilentCommandMs = 40000;
+const char* const kNotResponding = "\nDevice is not responding.\n";
+
+// The datagrams a K60E login takes, counted on a stand-in that answers them
+// all: up to the last list read, after which -shdev only asks for the status.
+size_t loginDatagramCount()
+{
+    SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword});
+    if (!sim.ready())
+        return 0;
+    QvtsRun run = runQvts({"-ip", "127.0.0.2", "-pw", kPassword, "-shdev"});
+    if (!sim.stop() || run.out.find("\tDevice Type:\tK60E") == std::string::npos)
+        return 0;
+    const std::vector<SimProcess::Received> all = sim.received(0);
+    size_t count = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].port != kStatusRequestPort)
+            count = i + 1;
+    return count;
+}
+
+TEST(SwitchModeEndToEnd, ReceiverSilentAfterTheLoginIsNotRespondingForEachShow)
+{
+    const size_t login = loginDatagramCount();
+    ASSERT_GT(login, 0u);
+    SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword, "--silent-after", std::to_string(login)});
+    ASSERT_READY(sim);
+
+    QvtsRun run = runQvts({"-ip", "127.0.0.2", "-pw", kPassword, "-shsat", "-shdev"},
+                          2 * kSilentCommandMs + kRunDeadlineMs);
+    ASSERT_TRUE(run.ended) << run.out << run.err;
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(std::string(kNotResponding) + kNotResponding + "\n", run.out);
+    EXPECT_EQ("", run.err);
+    // The wait is the event: the receiver was asked again before giving up.
+    ASSERT_TRUE(sim.stop());
+    EXPECT_GE(sim.received(0).size(), login + 2);
+}
+
+TEST(SwitchModeEndToEnd, RebootOfAReceiverSilentAfterTheLoginSendsNothing)
+{
+    const size_t login = loginDatagramCount();
+    ASSERT_GT(login, 0u);
+    SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword, "--silent-after", std::to_string(login)});
+    ASSERT_READY(sim);
+
+    QvtsRun run = runQvts({"-ip", "127.0.0.2", "-pw", kPassword, "-reboot"}, kSilentCommandMs + kRunDeadlineMs);
+    ASSERT_TRUE(run.ended) << run.out << run.err;
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(std::string(kNotResponding) + "\n", run.out);
+    ASSERT_TRUE(sim.stop());
+    EXPECT_TRUE(sim.received(kRebootPort).empty());
+}
+
+TEST(SwitchModeEndToEnd, IdentityOnlyReceiverLogsInButIsNeverResponding)
+{
+    for (const char* model : {"l40", "k40t"}) {
+        SCOPED_TRACE(model);
+        SimProcess sim(model, "127.0.0.3");
+        ASSERT_READY(sim);
+
+        QvtsRun run = runQvts({"-ip", "127.0.0.3", "-pw", kPassword, "-shsat", "-shdev", "-shlnb", "-reboot"});
+        ASSERT_TRUE(run.ended) << run.out << run.err;
+        EXPECT_EQ(0, run.status);
+        EXPECT_EQ(std::string(kNotResponding) + kNotResponding + kNotResponding + kNotResponding + "\n", run.out);
+        EXPECT_EQ("", run.err);
+    }
+}
+
 TEST(SwitchModeEndToEnd, ListShowsEveryReceiverThatSendsItsStatus)
 {
     SimProcess k60e("k60e", "127.0.0.2", {"--password", kPassword});

@@ -46,7 +46,7 @@ std::vector<SimProcess::Received> SimProcess::received(uint16_t port) const
     std::string from;
     std::string hex;
     while (in >> inPort >> from >> hex) {
-        if (inPort != port)
+        if (port != 0 && inPort != port)
             continue;
         Received r{static_cast<uint16_t>(inPort), {}};
         for (size_t i = 0; i + 1 < hex.size(); i += 2)
@@ -56,7 +56,7 @@ std::vector<SimProcess::Received> SimProcess::received(uint16_t port) const
     return found;
 }
 
-QvtsRun runQvts(const std::vector<std::string>& arguments)
+QvtsRun runQvts(const std::vector<std::string>& arguments, int deadlineMs)
 {
     std::vector<std::string> argv = {QVTS_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -64,7 +64,7 @@ QvtsRun runQvts(const std::vector<std::string>& arguments)
     QvtsRun run;
     if (!qvts.start(argv))
         return run;
-    run.ended = qvts.wait(kRunDeadlineMs) && qvts.exitedNormally();
+    run.ended = qvts.wait(deadlineMs) && qvts.exitedNormally();
     run.status = qvts.exitStatus();
     run.out = qvts.out();
     run.err = qvts.err();

@@ -39,7 +39,8 @@ public:
         std::vector<uint8_t> bytes;
     };
 
-    // The datagrams it received on `port`, from the log it writes when stopped.
+    // The datagrams it received on `port` (0: on any port), in order, from
+    // the log it writes when stopped.
     std::vector<Received> received(uint16_t port) const;
 
 private:
@@ -57,6 +58,6 @@ struct QvtsRun {
     long long elapsedMs = 0;
 };
 
-QvtsRun runQvts(const std::vector<std::string>& arguments);
+QvtsRun runQvts(const std::vector<std::string>& arguments, int deadlineMs = kRunDeadlineMs);
 
 #define ASSERT_READY(sim) ASSERT_TRUE((sim).ready()) << (sim).output()

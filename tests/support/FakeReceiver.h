@@ -42,6 +42,8 @@ public:
     bool rebootAcknowledged = true;
     bool passwordChangeAcknowledged = true;
     int commandPorts = 0;
+    // What the status wait answers; the values stay as set either way.
+    bool statusArrives = false;
     int* deletions = nullptr;
     bool commitAccepted = true;
 
@@ -64,7 +66,7 @@ public:
     bool waitForStatus() override
     {
         ++statusWaits;
-        return false;
+        return statusArrives;
     }
     bool readLists() override
     {
