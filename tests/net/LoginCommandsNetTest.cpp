@@ -107,20 +107,40 @@ TEST_F(LoginNetTest, InteractiveLoginAcceptsARightAnswerByItsFirstEightCharacter
     EXPECT_TRUE(loggedIn);
 }
 
-TEST_F(LoginNetTest, ReceiverThatNeitherAnswersNorReconnectsIsNotResponding)
+TEST_F(LoginNetTest, ReceiverThatDoesNotAnswerIsNotRespondingForEveryCommand)
 {
-    // A command port without a usable address: the reconnection fails.
-    FakeReceiver* receiver = logInTo(new FakeReceiver({}));
-    receiver->responding = false;
-    receiver->commandPorts = 1;
-    for (int (*command)() : {showDeviceInfo, showSatelliteSettings, showLnbSettings, showTraffic, rebootReceiver}) {
-        EXPECT_EQ(command(), -1);
+    struct Case {
+        const char* what;
+        const char* address; // null: none, so the reconnection fails
+        int statusWaits;     // -1: any
+    };
+    const Case cases[] = {
+        {"no answer, no reconnection", nullptr, 0},
+        // Every socket is made again but no status comes: the old values
+        // must not pass for the receiver's answer.
+        {"reconnected without a status", "127.0.0.1", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeReceiver* receiver = logInTo(new FakeReceiver({RECEIVER_IP, LBAND_FREQUENCY}));
+        if (c.address != nullptr) {
+            receiver->set(RECEIVER_IP, c.address);
+        }
+        receiver->responding = false;
+        receiver->commandPorts = 1;
+        for (int (*command)() :
+             {showDeviceInfo, showSatelliteSettings, showLnbSettings, showTraffic, rebootReceiver}) {
+            EXPECT_EQ(command(), -1);
+            EXPECT_EQ(capture.take(), "\nDevice is not responding.\n");
+        }
+        EXPECT_EQ(changePassword("newpass"), -1);
         EXPECT_EQ(capture.take(), "\nDevice is not responding.\n");
+        EXPECT_EQ(receiver->reboots, 0);
+        EXPECT_TRUE(receiver->newPassword.empty());
+        if (c.statusWaits >= 0) {
+            EXPECT_EQ(receiver->statusWaits, c.statusWaits);
+        }
     }
-    EXPECT_EQ(changePassword("newpass"), -1);
-    EXPECT_EQ(capture.take(), "\nDevice is not responding.\n");
-    EXPECT_EQ(receiver->reboots, 0);
-    EXPECT_EQ(receiver->statusWaits, 0);
 }
 
 TEST_F(LoginNetTest, ReceiverThatReconnectsAndSendsItsStatusIsServed)
@@ -132,24 +152,6 @@ TEST_F(LoginNetTest, ReceiverThatReconnectsAndSendsItsStatusIsServed)
     receiver->commandPorts = 1;
     EXPECT_EQ(rebootReceiver(), 0);
     EXPECT_EQ(capture.take(), "\nReceiver reboot is complete.\n");
-}
-
-TEST_F(LoginNetTest, ReconnectionWithoutAStatusIsNotResponding)
-{
-    // Every socket is made again, but the receiver stays silent: the old
-    // values must not pass for its answer.
-    FakeReceiver* receiver = logInTo(new FakeReceiver({RECEIVER_IP, LBAND_FREQUENCY}));
-    receiver->set(RECEIVER_IP, "127.0.0.1");
-    receiver->responding = false;
-    receiver->commandPorts = 1;
-    for (int (*command)() : {showDeviceInfo, showSatelliteSettings, showLnbSettings, showTraffic, rebootReceiver}) {
-        EXPECT_EQ(command(), -1);
-        EXPECT_EQ(capture.take(), "\nDevice is not responding.\n");
-    }
-    EXPECT_EQ(changePassword("newpass"), -1);
-    EXPECT_EQ(capture.take(), "\nDevice is not responding.\n");
-    EXPECT_EQ(receiver->reboots, 0);
-    EXPECT_TRUE(receiver->newPassword.empty());
 }
 
 } // namespace
