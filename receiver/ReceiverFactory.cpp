@@ -11,6 +11,7 @@
 #include "receiver/families/K60H.h"
 #include "receiver/families/K60M.h"
 #include "receiver/families/K60N.h"
+#include "receiver/families/KY80.h"
 #include "receiver/standalone/K40R21.h"
 #include "receiver/standalone/K40R3.h"
 #include "receiver/standalone/K40T.h"
@@ -55,6 +56,7 @@ const ModelRow kModels[] = {
     { 'u', create<K60M> },
     { 'w', create<K60N> },
     { 'x', create<K60G> },
+    { 0x90, create<KY80> },
 };
 
 } // namespace

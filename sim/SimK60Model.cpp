@@ -15,31 +15,15 @@
 #include "receiver/ReceiverParameter.h"
 #include "receiver/families/GroupMessage.h"
 #include "receiver/families/K60StatusDecoder.h"
+#include "sim/SimDeviceMessages.h"
+#include "sim/SimStatusFields.h"
 
 namespace {
 
 using namespace K60Status;
+using namespace SimStatusFields;
 
-// The 18 command ports of the group-protocol receivers.
-const uint16_t kCommandPorts[] = {
-    6482, 6488, 6517, 6519, 6531, 6532, 8197, 8208, 8209, 8226, 39316, 39317, 39318, 39319, 39321, 39314, 39315, 39065,
-};
-
-constexpr uint16_t kStreamTablePort = 6519;
-constexpr size_t kRebootLength = 26;
-constexpr size_t kNetworkLength = 46;
 constexpr size_t kTunerLength = 30;
-
-// Byte 64 and byte 4 of the tuner message, bit 0 upwards.
-const int kTunerBitIds[] = {
-    LNB_POWER,
-    POLARITY,
-    BAND,
-    HI_VOLTAGE_SWITCH,
-    LONG_LINE_COMPENSATION_SWITCH,
-    POLARITY_SWITCHING_VOLTAGE,
-    BAND_SWITCHING_TONE_FREQUENCY,
-};
 
 struct WordValue {
     int id;
@@ -73,13 +57,6 @@ const WordValue kStatusAddresses[] = {
     {SUBNET_MASK, kSubnetMask},
     {DEFAULT_GATEWAY_IP, kDefaultGateway},
     {UNICAST_STATUS_IP, kUnicastStatusIp},
-};
-
-// The network message's addresses after the receiver's own at 0.
-const WordValue kNetworkAddresses[] = {
-    {SUBNET_MASK, 4},
-    {DEFAULT_GATEWAY_IP, 8},
-    {UNICAST_STATUS_IP, 12},
 };
 
 struct DefaultValue {
@@ -118,44 +95,9 @@ const DefaultValue kDefaults[] = {
     {CA_PROGRAM_STATUS, "1,0,2"},
 };
 
-std::string valueOf(const SimStateData& state, int id)
-{
-    auto found = state.values.find(id);
-    return found == state.values.end() ? std::string() : found->second;
-}
-
-long numberOf(const SimStateData& state, int id)
-{
-    return std::strtol(valueOf(state, id).c_str(), nullptr, 10);
-}
-
-bool isOn(const SimStateData& state, int id)
-{
-    return numberOf(state, id) != 0;
-}
-
-// A real value as a status word of `scale` units per value unit.
-uint16_t scaledWord(const SimStateData& state, int id, double scale)
-{
-    return static_cast<uint16_t>(std::lround(std::strtod(valueOf(state, id).c_str(), nullptr) * scale));
-}
-
-std::string lbandText(uint16_t word)
-{
-    char text[16];
-    if (word % 10 == 0)
-        std::snprintf(text, sizeof text, "%u", word / 10u);
-    else
-        std::snprintf(text, sizeof text, "%u.%u", word / 10u, word % 10u);
-    return text;
-}
-
 uint8_t tunerBits(const SimStateData& state)
 {
-    uint8_t bits = 0;
-    for (size_t bit = 0; bit < sizeof kTunerBitIds / sizeof kTunerBitIds[0]; ++bit)
-        if (isOn(state, kTunerBitIds[bit]))
-            bits = static_cast<uint8_t>(bits | (1u << bit));
+    uint8_t bits = lnbBits(state);
     if (numberOf(state, DVB_SIGNAL_TYPE_CONTROL) == 2)
         bits |= kDvbS2Bit;
     return bits;
@@ -177,13 +119,6 @@ uint8_t demodFlags(const SimStateData& state)
     return flags;
 }
 
-void putCounter(ByteWriter& out, size_t offset, uint64_t value)
-{
-    out.seek(offset);
-    for (int word = 0; word < 4; ++word)
-        out.putU16(static_cast<uint16_t>(value >> (16 * word)));
-}
-
 void putCaStatus(ByteWriter& out, const std::string& list)
 {
     out.seek(kCaProgramStatus);
@@ -195,36 +130,19 @@ void putCaStatus(ByteWriter& out, const std::string& list)
     }
 }
 
-// The digest under the receiver's own MAC and password, as a logged-in client
-// computes it.
-bool isAuthentic(const SimStateData& state, const uint8_t* data, size_t length)
-{
-    AuthContext context{};
-    std::memcpy(context.mac, state.mac.data(), sizeof context.mac);
-    setAuthPassword(&context, state.password.c_str());
-    return verifyAuthDigest(&context, data, static_cast<int>(length)) == 1;
-}
-
-SimResponse echo(const SimRequest& request)
-{
-    SimResponse response;
-    response.replies.emplace_back(request.data, request.data + request.length);
-    return response;
-}
-
 } // namespace
 
 SimK60Model::SimK60Model(const char* name, uint8_t modelByte, std::vector<uint16_t> groupPorts, bool codeDownload)
     : name_(name), modelByte_(modelByte), groupPorts_(std::move(groupPorts)), groups_(SimGroupProtocol::KZ_SHAPE),
       download_(codeDownload ? new SimFirmwareDownload() : nullptr)
 {
-    groupPorts_.push_back(kStreamTablePort);
+    groupPorts_.push_back(SimDeviceMessages::STREAM_TABLE_PORT);
     groupPorts_.push_back(SimGroupProtocol::PASSWORD_PORT);
 }
 
 std::vector<uint16_t> SimK60Model::commandPorts() const
 {
-    std::vector<uint16_t> ports(std::begin(kCommandPorts), std::end(kCommandPorts));
+    std::vector<uint16_t> ports = SimDeviceMessages::commandPorts();
     if (download_)
         for (uint16_t port : download_->ports())
             if (std::find(ports.begin(), ports.end(), port) == ports.end())
@@ -289,12 +207,12 @@ SimResponse SimK60Model::handleDatagram(const SimRequest& request, SimState& sta
     if (download_ && download_->handle(request, state, &downloadResponse))
         return downloadResponse;
     switch (request.port) {
-    case NETWORK_PORT:
-        return handleNetwork(request, state);
-    case TUNER_PORT:
+    case SimDeviceMessages::NETWORK_PORT:
+        return SimDeviceMessages::handleNetwork(request, state);
+    case SimDeviceMessages::TUNER_PORT:
         return handleTuner(request, state);
-    case REBOOT_PORT:
-        return handleReboot(request, state);
+    case SimDeviceMessages::REBOOT_PORT:
+        return SimDeviceMessages::handleReboot(request, state);
     default:
         break;
     }
@@ -305,55 +223,19 @@ SimResponse SimK60Model::handleDatagram(const SimRequest& request, SimState& sta
     return response;
 }
 
-SimResponse SimK60Model::handleNetwork(const SimRequest& request, SimState& state)
-{
-    SimState::Access data = state.lock();
-    if (request.length != kNetworkLength || !isAuthentic(*data, request.data, request.length))
-        return SimResponse();
-    ByteReader in(request.data, request.length);
-    uint8_t newAddress[4];
-    in.bytesAt(0, newAddress, sizeof newAddress);
-    for (const WordValue& field : kNetworkAddresses) {
-        uint8_t address[4];
-        in.bytesAt(field.offset, address, sizeof address);
-        data->values[field.id] = addressOut(address);
-    }
-    data->values[UNICAST_STATUS_PORT] = numberOut(in.u16At(16));
-    data->statusPort = in.u16At(18);
-    data->values[IGMP_ENABLE] = (in.u16At(20) & 0x0004) ? "1" : "0";
-
-    SimResponse response = echo(request);
-    // Only another loopback address is a place a stand-in can go.
-    if (addressOut(newAddress) != data->address && newAddress[0] == 127)
-        response.moveTo = addressOut(newAddress);
-    return response;
-}
-
 SimResponse SimK60Model::handleTuner(const SimRequest& request, SimState& state)
 {
     SimState::Access data = state.lock();
-    if (request.length != kTunerLength || !isAuthentic(*data, request.data, request.length))
+    if (request.length != kTunerLength || !SimDeviceMessages::isAuthentic(*data, request.data, request.length))
         return SimResponse();
     ByteReader in(request.data, request.length);
     data->values[SYMBOL_RATE] = numberOut(in.u16At(0));
     data->values[LBAND_FREQUENCY] = lbandText(in.u16At(2));
     const uint8_t bits = in.u8At(4);
-    for (size_t bit = 0; bit < sizeof kTunerBitIds / sizeof kTunerBitIds[0]; ++bit)
-        data->values[kTunerBitIds[bit]] = (bits & (1u << bit)) ? "1" : "0";
+    storeLnbBits(*data, bits);
     data->values[DVB_SIGNAL_TYPE_CONTROL] = (bits & kDvbS2Bit) ? "2" : "1";
     data->values[LO_FREQUENCY] = numberOut(in.u16At(6));
-    return echo(request);
-}
-
-SimResponse SimK60Model::handleReboot(const SimRequest& request, SimState& state)
-{
-    SimState::Access data = state.lock();
-    if (request.length != kRebootLength || !isAuthentic(*data, request.data, request.length))
-        return SimResponse();
-    const uint8_t* guard = protocolSettings().rebootGuard;
-    if (std::memcmp(request.data, guard, sizeof protocolSettings().rebootGuard) != 0)
-        return SimResponse();
-    return echo(request);
+    return SimDeviceMessages::echo(request);
 }
 
 namespace {

@@ -20,10 +20,6 @@
 // as "a,b,c" (entry 0 first), BROADCAST_STATUS_PORT follows statusPort.
 class SimK60Model : public SimModel {
 public:
-    static constexpr uint16_t NETWORK_PORT = 6517;
-    static constexpr uint16_t TUNER_PORT = 6531;
-    static constexpr uint16_t REBOOT_PORT = 39321;
-
     // `groupPorts`: the ports of the table groups the model has, besides the
     // stream table and the password change that every model takes.
     // `codeDownload`: the model takes new firmware over the network.
@@ -39,9 +35,7 @@ public:
     SimGroupProtocol& groups() { return groups_; }
 
 private:
-    SimResponse handleNetwork(const SimRequest& request, SimState& state);
     SimResponse handleTuner(const SimRequest& request, SimState& state);
-    SimResponse handleReboot(const SimRequest& request, SimState& state);
 
     const char* name_;
     uint8_t modelByte_;

@@ -4,6 +4,7 @@
 
 #include "sim/SimIdentityOnlyModel.h"
 #include "sim/SimK60Model.h"
+#include "sim/SimK80Model.h"
 #include "sim/SimTestModel.h"
 
 namespace {
@@ -25,6 +26,7 @@ const SimModelEntry kModels[] = {
      createSimK60Model<0x75>},
     {"k60n", "K60N receiver (K60 with network code download)", createSimK60Model<0x77>},
     {"k60g", "K60G receiver (K60 with CAM, destination table, mini PAT, Cipher Saber)", createSimK60Model<0x78>},
+    {"k80", "K80 receiver: 130-byte status, DVB-S2 tuner message, 64-byte stream table, IP remap", createSimK80Model},
     {"k40t", "K40T receiver: identity only (model byte and MAC), no commands", createSimIdentityOnlyModel<'4'>},
     {"k40r21", "K40 R2.1 receiver: identity only, no commands", createSimIdentityOnlyModel<'2'>},
     {"k40r3", "K40 R3 receiver: identity only, no commands", createSimIdentityOnlyModel<'3'>},

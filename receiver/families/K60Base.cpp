@@ -66,12 +66,7 @@ int K60Base::deviceTypeValue()
 
 bool K60Base::commitNetworkSettings()
 {
-    if (!anyMarked(DeviceOperations::NETWORK_PARAMETERS, DeviceOperations::NETWORK_PARAMETER_COUNT))
-        return true;
-    if (!DeviceOperations::sendNetworkSettings(*this))
-        return false;
-    completeGroupWrite(DeviceOperations::NETWORK_PARAMETERS, DeviceOperations::NETWORK_PARAMETER_COUNT);
-    return true;
+    return commitNetworkGroup();
 }
 
 bool K60Base::commitTunerSettings()

@@ -1,16 +1,17 @@
 #include "receiver/families/K60StatusDecoder.h"
 
-#include <cinttypes>
 #include <cstdio>
 
 #include "receiver/ByteReader.h"
 #include "receiver/ReceiverParameter.h"
 #include "receiver/TextUtil.h"
 #include "receiver/families/GroupMessage.h"
+#include "receiver/families/StatusFieldText.h"
 
 namespace {
 
 using namespace K60Status;
+using namespace StatusFieldText;
 
 struct WordField {
     int id;
@@ -90,45 +91,6 @@ const CodeRateRow kCodeRates[] = {
     {21, {3, 0}},  {24, {5, 0}},  {25, {6, 0}},  {26, {7, 0}},  {30, {0, 29}}, {31, {0, 30}},
 };
 
-std::string decimal(long long value)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%lld", value);
-    return text;
-}
-
-std::string counterText(uint64_t value)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%" PRIu64, value);
-    return text;
-}
-
-std::string realText(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", value);
-    return text;
-}
-
-std::string bitText(uint8_t byte, uint8_t mask)
-{
-    return (byte & mask) ? "1" : "0";
-}
-
-std::string addressText(ByteReader& reader, size_t offset)
-{
-    uint8_t address[4];
-    reader.bytesAt(offset, address, sizeof address);
-    return addressOut(address);
-}
-
-uint64_t counterAt(ByteReader& reader, size_t offset)
-{
-    return (uint64_t{reader.u16At(offset + 6)} << 48) | (uint64_t{reader.u16At(offset + 4)} << 32)
-        | (uint64_t{reader.u16At(offset + 2)} << 16) | uint64_t{reader.u16At(offset)};
-}
-
 const DemodLayout& demodLayout(ByteReader& reader)
 {
     return reader.u16At(kLayoutMarker) == kAlternativeLayout ? kAlternativeLayoutFlags : kNormalLayout;
@@ -142,39 +104,17 @@ bool isLocked(ByteReader& reader)
 
 std::string carrierFrequencyText(ByteReader& reader)
 {
-    const int megahertz = reader.u16At(kLbandFrequency) / 10;
-    const int offsetKhz = static_cast<int16_t>(reader.u16At(kFrequencyOffset));
-    char text[48];
-    std::snprintf(text, sizeof text, offsetKhz > 0 ? "%d MHz (+%d kHz)" : "%d MHz (%d kHz)", megahertz, offsetKhz);
-    return text;
+    return carrierFrequency(reader.u16At(kLbandFrequency) / 10, static_cast<int16_t>(reader.u16At(kFrequencyOffset)));
 }
 
-std::string signalDbmText(ByteReader& reader)
+int signalLevel(ByteReader& reader)
 {
-    if (!isLocked(reader))
-        return "-100";
-    // Levels above +4 dBm are the demodulator's overflow, not a reading.
-    const int level = static_cast<int16_t>(reader.u16At(kSignalLevel));
-    return level <= 4 ? decimal(level) : "100";
-}
-
-std::string signalPercentText(ByteReader& reader)
-{
-    if (!isLocked(reader))
-        return "0.0";
-    const int level = static_cast<int16_t>(reader.u16At(kSignalLevel));
-    if (level <= -75)
-        return realText(0);
-    if (level <= -25)
-        return realText(2 * level + 150);
-    return realText(101);
+    return static_cast<int16_t>(reader.u16At(kSignalLevel));
 }
 
 std::string errorRateText(ByteReader& reader, double divisor)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2e", reader.u16At(kErrorRate) / divisor);
-    return text;
+    return errorRate(reader.u16At(kErrorRate) / divisor);
 }
 
 std::string caProgramStatusText(ByteReader& reader, int index)
@@ -196,28 +136,9 @@ K60CodeRate k60CodeRate(uint8_t code)
 
 std::string decodeK60IdentityValue(int id, const uint8_t* packet)
 {
-    ByteReader reader(packet, kLength);
-    switch (id) {
-    case DSP_VERSION:
-        return decimal(reader.u8At(kVersion) >> 4);
-    case DSP_REVISION:
-        return decimal(reader.u8At(kVersion) & 0x0F);
-    case CAM_VERSION:
-        return decimal(reader.u8At(kCamVersion));
-    case CAM_REVISION:
-        return decimal(reader.u8At(kCamRevision) >> 4);
-    case FPGA_VERSION:
-        return decimal(reader.u8At(kFpgaVersion));
-    case FPGA_REVISION:
-        return decimal(reader.u8At(kFpgaRevision));
-    case RECEIVER_MAC: {
-        uint8_t mac[6];
-        reader.bytesAt(kMac, mac, sizeof mac);
-        return macOut(mac);
-    }
-    default:
-        return ""; // RF_FIRMWARE_VERSION included: the K60 status does not carry it
-    }
+    static const IdentityLayout layout = {kLength,       kCamVersion, kCamRevision, kFpgaVersion,
+                                          kFpgaRevision, kVersion,    kMac};
+    return identityValue(id, packet, layout);
 }
 
 std::string decodeK60StatusValue(int id, const uint8_t* packet, int index)
@@ -228,13 +149,13 @@ std::string decodeK60StatusValue(int id, const uint8_t* packet, int index)
             return decimal(reader.u16At(field.offset));
     for (const WordField& field : kCounterFields)
         if (field.id == id)
-            return counterText(counterAt(reader, field.offset));
+            return counter(counterAt(reader, field.offset));
     for (const WordField& field : kAddressFields)
         if (field.id == id)
-            return addressText(reader, field.offset);
+            return addressAt(reader, field.offset);
     for (const BitField& field : kTunerBitFields)
         if (field.id == id)
-            return bitText(reader.u8At(kTunerBits), field.mask);
+            return bit(reader.u8At(kTunerBits), field.mask);
 
     const DemodLayout& layout = demodLayout(reader);
     const uint8_t demodFlags = reader.u8At(kDemodFlags);
@@ -251,26 +172,26 @@ std::string decodeK60StatusValue(int id, const uint8_t* packet, int index)
     case MODCOD:
         return decimal(k60CodeRate(reader.u8At(kCodeRate)).modcod);
     case SIGNAL_STRENGTH_AS_DBM:
-        return signalDbmText(reader);
+        return signalDbm(isLocked(reader), signalLevel(reader));
     case SIGNAL_STRENGTH_AS_PERCENTAGE:
-        return signalPercentText(reader);
+        return signalPercent(isLocked(reader), signalLevel(reader));
     case SIGNAL_LOCK:
     case DATA_LOCK:
         return isLocked(reader) ? "1" : "0";
     case LNB_FAULT:
-        return bitText(demodFlags, layout.lnbFaultMask);
+        return bit(demodFlags, layout.lnbFaultMask);
     case SPECTRAL_INVERSION_FLAG:
-        return bitText(demodFlags, layout.inversionMask);
+        return bit(demodFlags, layout.inversionMask);
     case PILOT_SYMBOL_FLAG:
-        return bitText(demodFlags, kPilotMask);
+        return bit(demodFlags, kPilotMask);
     case FRAME_LENGTH:
-        return bitText(demodFlags, kFrameLengthMask);
+        return bit(demodFlags, kFrameLengthMask);
     case VBER:
         return errorRateText(reader, 10000000.0);
     case PER:
         return errorRateText(reader, 1000000.0);
     case CARRIER_TO_NOISE:
-        return realText(reader.u16At(kCarrierToNoise) / layout.carrierToNoiseDivisor);
+        return real(reader.u16At(kCarrierToNoise) / layout.carrierToNoiseDivisor);
     case FREQUENCY_OFFSET:
         return decimal(static_cast<int16_t>(reader.u16At(kFrequencyOffset)));
     case CAM_STATUS:
@@ -278,7 +199,7 @@ std::string decodeK60StatusValue(int id, const uint8_t* packet, int index)
     case CA_PROGRAM_STATUS:
         return caProgramStatusText(reader, index);
     case IGMP_ENABLE:
-        return bitText(reader.u8At(kNetworkFlags), kIgmpBit);
+        return bit(reader.u8At(kNetworkFlags), kIgmpBit);
     case LBAND_FREQUENCY:
         return decimal(reader.u16At(kLbandFrequency) / 10);
     case DVB_SIGNAL_TYPE_CONTROL:

@@ -8,6 +8,7 @@
 #include "receiver/EnumeratedReceiverParameter.h"
 #include "receiver/MessageAuth.h"
 #include "receiver/UdpSocket.h"
+#include "receiver/families/DeviceOperations.h"
 #include "receiver/families/GroupMessage.h"
 
 namespace {
@@ -479,4 +480,14 @@ void KZBase::completeGroupWrite(const int* ids, int count)
         setCurrentValue(id, text, 0);
         setPendingChanged(id, false);
     }
+}
+
+bool KZBase::commitNetworkGroup()
+{
+    if (!anyMarked(DeviceOperations::NETWORK_PARAMETERS, DeviceOperations::NETWORK_PARAMETER_COUNT))
+        return true;
+    if (!DeviceOperations::sendNetworkSettings(*this))
+        return false;
+    completeGroupWrite(DeviceOperations::NETWORK_PARAMETERS, DeviceOperations::NETWORK_PARAMETER_COUNT);
+    return true;
 }

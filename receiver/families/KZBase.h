@@ -135,6 +135,10 @@ protected:
     // After an acknowledged stream table write: the five stream lists become
     // current, then the completion step over the stream table's ids.
     void completeStreamTableWrite();
+    // The network group of the family bases: when one of its seven
+    // parameters is marked, the network message with the check (and move)
+    // afterwards, then the write-back.
+    bool commitNetworkGroup();
     // Whether the model's flag word for `id` has FLAG_SUPPORTED.
     bool has(int id) const;
 

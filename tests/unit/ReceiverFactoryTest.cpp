@@ -47,6 +47,7 @@ const std::map<uint8_t, const char*> kKnownCodes = {
     { 'u', "23" },
     { 'w', "26" },
     { 'x', "21" },
+    { 0x90, "27" },
 };
 
 TEST(ReceiverFactory, EveryDeviceTypeCode)

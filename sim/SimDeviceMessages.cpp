@@ -1,0 +1,94 @@
+#include "sim/SimDeviceMessages.h"
+
+#include <cstring>
+
+#include "receiver/ByteReader.h"
+#include "receiver/MessageAuth.h"
+#include "receiver/ProtocolSettings.h"
+#include "receiver/ReceiverParameter.h"
+#include "receiver/families/GroupMessage.h"
+
+namespace SimDeviceMessages {
+
+namespace {
+
+const uint16_t kCommandPorts[18] = {
+    6482, 6488, 6517, 6519, 6531, 6532, 8197, 8208, 8209, 8226, 39316, 39317, 39318, 39319, 39321, 39314, 39315, 39065,
+};
+
+constexpr size_t kRebootLength = 26;
+constexpr size_t kNetworkLength = 46;
+
+// The network message: the receiver's own address at 0, then these.
+struct NetworkAddress {
+    int id;
+    size_t offset;
+};
+const NetworkAddress kNetworkAddresses[] = {
+    {SUBNET_MASK, 4},
+    {DEFAULT_GATEWAY_IP, 8},
+    {UNICAST_STATUS_IP, 12},
+};
+constexpr size_t kNetworkUnicastPort = 16;
+constexpr size_t kNetworkStatusPort = 18;
+constexpr size_t kNetworkFlags = 20;
+constexpr uint16_t kNetworkIgmpBit = 0x0004;
+
+} // namespace
+
+std::vector<uint16_t> commandPorts()
+{
+    return std::vector<uint16_t>(std::begin(kCommandPorts), std::end(kCommandPorts));
+}
+
+bool isAuthentic(const SimStateData& state, const uint8_t* data, size_t length)
+{
+    AuthContext context{};
+    std::memcpy(context.mac, state.mac.data(), sizeof context.mac);
+    setAuthPassword(&context, state.password.c_str());
+    return verifyAuthDigest(&context, data, static_cast<int>(length)) == 1;
+}
+
+SimResponse echo(const SimRequest& request)
+{
+    SimResponse response;
+    response.replies.emplace_back(request.data, request.data + request.length);
+    return response;
+}
+
+SimResponse handleNetwork(const SimRequest& request, SimState& state)
+{
+    SimState::Access data = state.lock();
+    if (request.length != kNetworkLength || !isAuthentic(*data, request.data, request.length))
+        return SimResponse();
+    ByteReader in(request.data, request.length);
+    uint8_t newAddress[4];
+    in.bytesAt(0, newAddress, sizeof newAddress);
+    for (const NetworkAddress& field : kNetworkAddresses) {
+        uint8_t address[4];
+        in.bytesAt(field.offset, address, sizeof address);
+        data->values[field.id] = addressOut(address);
+    }
+    data->values[UNICAST_STATUS_PORT] = numberOut(in.u16At(kNetworkUnicastPort));
+    data->statusPort = in.u16At(kNetworkStatusPort);
+    data->values[IGMP_ENABLE] = (in.u16At(kNetworkFlags) & kNetworkIgmpBit) ? "1" : "0";
+
+    SimResponse response = echo(request);
+    // Only another loopback address is a place a stand-in can go.
+    if (addressOut(newAddress) != data->address && newAddress[0] == 127)
+        response.moveTo = addressOut(newAddress);
+    return response;
+}
+
+SimResponse handleReboot(const SimRequest& request, SimState& state)
+{
+    SimState::Access data = state.lock();
+    if (request.length != kRebootLength || !isAuthentic(*data, request.data, request.length))
+        return SimResponse();
+    const uint8_t* guard = protocolSettings().rebootGuard;
+    if (std::memcmp(request.data, guard, sizeof protocolSettings().rebootGuard) != 0)
+        return SimResponse();
+    return echo(request);
+}
+
+} // namespace SimDeviceMessages
