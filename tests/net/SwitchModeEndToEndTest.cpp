@@ -234,6 +234,60 @@ TEST(SwitchModeEndToEnd, NewPasswordIsTheOneThatLogsInNext)
     EXPECT_EQ(std::string::npos, login.out.find("Login unsuccessful")) << login.out;
 }
 
+TEST(SwitchModeEndToEnd, ShowsSatelliteAndDeviceOfAK80)
+{
+    SimProcess sim("k80", "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+
+    QvtsRun run = runQvts({"-ip", "127.0.0.2", "-pw", kPassword, "-shsat", "-shdev"});
+    ASSERT_TRUE(run.ended) << run.out << run.err;
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(fixture("switch-mode-k80-show.txt"), run.out);
+}
+
+TEST(SwitchModeEndToEnd, WrongPasswordAtAK80SendsFourLoginAttempts)
+{
+    constexpr uint16_t kStreamTablePort = 6519;
+    SimProcess sim("k80", "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+
+    QvtsRun run = runQvts({"-ip", "127.0.0.2", "-pw", "notthis", "-shsat", "-shdev"});
+    ASSERT_TRUE(run.ended) << run.out << run.err;
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(kLoginFailed, run.out);
+    ASSERT_TRUE(sim.stop()) << sim.output();
+    const std::vector<SimProcess::Received> logins = sim.received(kStreamTablePort);
+    ASSERT_EQ(4u, logins.size());
+    for (const SimProcess::Received& login : logins)
+        EXPECT_EQ(64u, login.bytes.size());
+}
+
+TEST(SwitchModeEndToEnd, K80StatusThatIsNotItsOwnIsNeverShown)
+{
+    const std::string unreachable = std::string("Unable to communicate with receiver at IP address 127.0.0.2\n.") +
+                                    "Error code: -1\n." + kLoginFailed;
+    const struct {
+        const char* fault;
+        std::string expected;
+    } cases[] = {
+        // Every reply a byte short: the 63-byte answer to the login does not count either.
+        {"--short", kLoginFailed},
+        // The object takes the MAC of the reply, so the digest it signs with is wrong.
+        {"--wrong-mac", kLoginFailed},
+        {"--wrong-model", unreachable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        SimProcess sim("k80", "127.0.0.2", {"--password", kPassword, c.fault});
+        ASSERT_READY(sim);
+        QvtsRun run = runQvts({"-ip", "127.0.0.2", "-pw", kPassword, "-timeout", "1", "-shsat"});
+        ASSERT_TRUE(run.ended) << run.out << run.err;
+        EXPECT_EQ(0, run.status);
+        EXPECT_EQ(c.expected, run.out);
+    }
+}
+
 std::string commandLineOf(pid_t pid)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
