@@ -177,6 +177,57 @@ TEST_F(K80NetTest, StreamTableBothWaysWithoutCipherSaber)
     }
 }
 
+TEST_F(K80NetTest, ARawForwardChangeAloneSendsTheWholeStreamGroup)
+{
+    ASSERT_TRUE(receiver->readLists());
+    sim->clearLog();
+    // The K80 has no raw-forward flags on the wire, but the change still
+    // sends the group, with what it does carry.
+    ASSERT_TRUE(receiver->setListValue(RAW_FORWARD_FLAG, 3, "1"));
+    ASSERT_TRUE(receiver->commit(0));
+    const std::vector<SimDatagram> sent = datagramsOn(kStreamPort);
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].bytes.size(), 64u);
+    ByteReader written(sent[0].bytes.data(), sent[0].bytes.size());
+    EXPECT_EQ(written.u16At(2), 1);
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(written.u16At(10 + 2 * i), 0x1FFF) << i;
+    EXPECT_FALSE(receiver->isPendingChanged(RAW_FORWARD_FLAG));
+}
+
+// A K80 generation model that also names the Cipher Saber settings.
+class K80WithCipherSaber : public KY80 {
+public:
+    explicit K80WithCipherSaber(const uint8_t* packet) : KY80(packet)
+    {
+        parameterFlags[CIPHER_SABER_ITERATIONS] = 0x4017;
+        parameterFlags[CIPHER_SABER_KEY_FILE] = 0x000D;
+        allocateParameterValues();
+    }
+};
+
+TEST_F(K80NetTest, NoCipherSaberGroupEvenWhenTheModelNamesIt)
+{
+    std::array<uint8_t, STATUS_PACKET_SIZE> packet{};
+    const std::vector<uint8_t> reply = sim->model().statusPacket(sim->state().snapshot());
+    std::memcpy(packet.data(), reply.data(), reply.size());
+    K80WithCipherSaber model(packet.data());
+    model.setCurrentValue(RECEIVER_IP, "127.0.0.2", 0);
+    model.setPollForStatus(true);
+    int error = 0;
+    ASSERT_TRUE(model.connect(2000, &error, false));
+    ASSERT_TRUE(model.checkPassword(kPassword));
+    sim->clearLog();
+
+    EXPECT_TRUE(model.readLists());
+    ASSERT_TRUE(model.setPendingValue(CIPHER_SABER_ITERATIONS, "3"));
+    ASSERT_TRUE(model.setListValue(PID, 0, "100"));
+    EXPECT_TRUE(model.commit(0));
+    EXPECT_EQ(datagramsOn(kStreamPort).size(), 2u); // the read and the write
+    EXPECT_TRUE(datagramsOn(kCipherSaberPort).empty());
+    model.disconnect();
+}
+
 TEST_F(K80NetTest, TunerRoundTripGivesBackTheStagedValues)
 {
     const struct {
