@@ -276,6 +276,8 @@ TEST(SwitchModeEndToEnd, K80StatusThatIsNotItsOwnIsNeverShown)
         // The object takes the MAC of the reply, so the digest it signs with is wrong.
         {"--wrong-mac", kLoginFailed},
         {"--wrong-model", unreachable},
+        // The 65-byte login answer counts, cut to 64; the 131-byte status does not.
+        {"--long", "\nDevice is not responding.\n\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
