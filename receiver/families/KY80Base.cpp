@@ -16,19 +16,6 @@ const DeviceOperations::StatusReplyShape kStatusReply = {static_cast<int>(KY80St
 
 constexpr int kTunerParameterCount = sizeof KY80Base::TUNER_PARAMETERS / sizeof KY80Base::TUNER_PARAMETERS[0];
 
-// Search bits of the mode byte by DVB_SIGNAL_TYPE_CONTROL code; any other
-// code sets neither bit.
-struct SearchType {
-    int16_t control;
-    uint8_t bits;
-};
-const SearchType kSearchTypes[] = {
-    {0, 0x06}, // automatic
-    {1, 0x02}, // DVB-S
-    {2, 0x04}, // DVB-S2
-};
-constexpr uint8_t kAutoSymbolRateBit = 0x01;
-constexpr uint8_t kIsiEnableBit = 0x08;
 constexpr uint32_t kGoldCodeBits = 0x3FFFF; // 18 bits
 
 const ParameterValue& staged(Receiver& receiver, int id)
@@ -45,17 +32,13 @@ uint16_t unsignedField(const ParameterValue& value)
 
 uint8_t modeByte(Receiver& receiver)
 {
-    uint8_t mode = 0;
-    const int16_t control = staged(receiver, DVB_SIGNAL_TYPE_CONTROL).toShort();
-    for (const SearchType& type : kSearchTypes)
-        if (type.control == control)
-            mode = type.bits;
+    uint8_t mode = ky80SearchBits(staged(receiver, DVB_SIGNAL_TYPE_CONTROL).toShort());
     // A switch that is not 0 sets its bit and nothing else: a stray value
     // must not change the search type.
     if (staged(receiver, AUTO_SYMBOL_RATE).toShort() != 0)
-        mode |= kAutoSymbolRateBit;
+        mode |= KY80Status::kAutoSymbolRateBit;
     if (staged(receiver, ISI_ENABLE).toBool())
-        mode |= kIsiEnableBit;
+        mode |= KY80Status::kIsiEnableBit;
     return mode;
 }
 

@@ -83,18 +83,23 @@ const BitField kBitFields[] = {
     {IGMP_ENABLE, kNetworkFlags, kIgmpBit},
 };
 
-// Search bits of the mode byte to DVB_SIGNAL_TYPE_CONTROL: both bits or
-// none mean the automatic search.
+struct SearchType {
+    int control;
+    uint8_t bits;
+};
+const SearchType kSearchTypes[] = {
+    {0, 0x06}, // automatic
+    {1, 0x02}, // DVB-S
+    {2, 0x04}, // DVB-S2
+};
+
+// Neither search bit means the automatic search too.
 int signalTypeControl(uint8_t mode)
 {
-    switch (mode & kSearchBits) {
-    case 0x02:
-        return 1; // DVB-S
-    case 0x04:
-        return 2; // DVB-S2
-    default:
-        return 0; // automatic
-    }
+    for (const SearchType& type : kSearchTypes)
+        if (type.bits == (mode & kSearchBits))
+            return type.control;
+    return 0;
 }
 
 // The demodulator's rate codes to VITERBI_RATE; the codes without a rate
@@ -153,6 +158,14 @@ const Row* findRow(const Row (&rows)[N], int id)
 }
 
 } // namespace
+
+uint8_t ky80SearchBits(int control)
+{
+    for (const SearchType& type : kSearchTypes)
+        if (type.control == control)
+            return type.bits;
+    return 0;
+}
 
 std::string decodeKY80IdentityValue(int id, const uint8_t* packet)
 {

@@ -71,6 +71,11 @@ constexpr uint8_t kIsiEnableBit = 0x08;
 // KY80Status::kLength readable bytes); "" for every id it does not carry.
 std::string decodeKY80StatusValue(int id, const uint8_t* packet);
 
+// The search-type bits (1-2) of the mode byte for a DVB_SIGNAL_TYPE_CONTROL
+// code: 6 automatic, 2 DVB-S, 4 DVB-S2, none for any other code. The tuner
+// message sets them, the status reports them back.
+uint8_t ky80SearchBits(int control);
+
 // The identity fields (versions, MAC) of a K80 status datagram; "" for every
 // other id.
 std::string decodeKY80IdentityValue(int id, const uint8_t* packet);
