@@ -276,11 +276,7 @@ int setCamWatchdogInterval(int seconds)
                       MAX_WATCHDOG_SECONDS);
         return -1;
     }
-    bool changed = receiver->setPendingValue(CAM_WATCHDOG_INTERVAL, decimalText(seconds));
-    if (!changed) {
-        receiver->discardPendingChanges();
-    }
-    if (changed && commitOrDiscard(receiver, 0)) {
+    if (stageOrDiscard(receiver, CAM_WATCHDOG_INTERVAL, decimalText(seconds)) && commitOrDiscard(receiver, 0)) {
         commandPrintf("\nCAM watchdog interval changed successfully.\n");
         return 0;
     }

@@ -1,12 +1,23 @@
 #include "frontend/SwitchDriver.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "frontend/CommandConsole.h"
 #include "frontend/CommandSupport.h"
+#include "frontend/DestinationMapCommands.h"
 #include "frontend/FirmwareUpdateCommand.h"
 #include "frontend/LoginCommands.h"
 #include "frontend/LoginState.h"
+#include "frontend/PatCamCommands.h"
+#include "frontend/PidCommands.h"
 #include "frontend/ShowCommands.h"
 #include "frontend/UsageText.h"
+#include "frontend/VideoForwardingCommands.h"
 
 namespace {
 
@@ -26,7 +37,88 @@ const SwitchCommands programCommands = {
     changePassword,
     rebootReceiver,
     updateFirmwareFromFile,
+    deleteMpePids,
+    addMpePids,
+    showPids,
+    mapPid,
+    unmapPid,
+    showPidMap,
+    addPatEntry,
+    deletePatEntry,
+    showPat,
+    addCamProgram,
+    deleteCamProgram,
+    showCam,
+    addVideo,
+    deleteVideoDestination,
+    showVideoForwarding,
+    setCamWatchdogInterval,
 };
+
+// A switch value read as a number the way the C library reads one
+// (`base` 10, or 0 for decimal, "0x" hexadecimal and leading-0 octal):
+// leading blanks and a sign, then as many digits as there are. False when
+// not one digit converts. Beyond the 32-bit range the value stays at its
+// limit, as it does where long has 32 bits, so a huge port or PID cannot
+// wrap around into a small valid one.
+bool convertSwitchNumber(const std::string& text, int base, int* value)
+{
+    const char* start = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long converted = std::strtoll(start, &end, base);
+    if (end == start) {
+        return false;
+    }
+    constexpr long long low = std::numeric_limits<int32_t>::min();
+    constexpr long long high = std::numeric_limits<int32_t>::max();
+    *value = static_cast<int>(converted < low ? low : (converted > high ? high : converted));
+    return true;
+}
+
+// The decimal of a value: the digits it begins with, 0 when none.
+int decimalValue(const std::string& text)
+{
+    int value = 0;
+    return convertSwitchNumber(text, 10, &value) ? value : 0;
+}
+
+// -mpid and -umpid: address, port, then the PIDs, one command call each.
+void forEachMappedPid(const TextListOption& option, const char* switchName,
+                      int (*command)(int pid, const char* ip, int port, bool commit))
+{
+    const std::vector<std::string>& values = option.values;
+    int port = 0;
+    if (!convertSwitchNumber(values[1], 0, &port)) {
+        commandPrintf("Invalid port value specified for %s switch.\n", switchName);
+        return;
+    }
+    for (size_t i = 2; i < values.size(); ++i) {
+        int pid = 0;
+        if (!convertSwitchNumber(values[i], 0, &pid)) {
+            commandPrintf("Invalid PID value specified for %s switch.\n", switchName);
+            continue;
+        }
+        command(pid, values[0].c_str(), port, true);
+    }
+}
+
+void addVideoFromSwitch(const TextListOption& option, const SwitchCommands& commands)
+{
+    const std::vector<std::string>& v = option.values;
+    const bool scrambled = !v[3].empty() && (v[3][0] == 'S' || v[3][0] == 's');
+    const int telexPid = v.size() > 8 ? decimalValue(v[8]) : 0;
+    commands.addVideo(v[0].c_str(), decimalValue(v[1]), decimalValue(v[2]), scrambled, decimalValue(v[4]),
+                      decimalValue(v[5]), decimalValue(v[6]), decimalValue(v[7]), telexPid);
+}
+
+// List switches with one command call per value, each committed on its own.
+void forEachValue(const IntListOption& option, int (*command)(int value, bool commit))
+{
+    for (int32_t value : option.values) {
+        command(value, true);
+    }
+}
 
 // One action of switch mode. Rows run top to bottom; the order is part of
 // the command line's contract, whatever order the switches were typed in.
@@ -47,15 +139,64 @@ const SwitchRow switchRows[] = {
      [](const CommandLineOptions&, const SwitchCommands& c) { c.showLnbSettings(); }, nullptr},
     {"-shdev", [](const CommandLineOptions& o) { return o.shdev.found; },
      [](const CommandLineOptions&, const SwitchCommands& c) { c.showDeviceInfo(); }, nullptr},
+    {"-del", [](const CommandLineOptions& o) { return o.del.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) {
+         c.deleteMpePids(o.del.values.data(), static_cast<int>(o.del.values.size()));
+     },
+     nullptr},
+    {"-add", [](const CommandLineOptions& o) { return o.add.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) {
+         c.addMpePids(o.add.values.data(), static_cast<int>(o.add.values.size()));
+     },
+     nullptr},
+    {"-shpid", [](const CommandLineOptions& o) { return o.shpid.found; },
+     [](const CommandLineOptions&, const SwitchCommands& c) { c.showPids(); }, nullptr},
     {"-shtraf", [](const CommandLineOptions& o) { return o.shtraf.found; },
      [](const CommandLineOptions&, const SwitchCommands& c) { c.showTraffic(); }, nullptr},
     {"-setpassword", [](const CommandLineOptions& o) { return o.setpassword.found; },
      [](const CommandLineOptions& o, const SwitchCommands& c) { c.changePassword(o.setpassword.value.c_str()); },
      nullptr},
+    {"-mpid", [](const CommandLineOptions& o) { return o.mpid.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { forEachMappedPid(o.mpid, "-mpid", c.mapPid); },
+     nullptr},
+    {"-umpid", [](const CommandLineOptions& o) { return o.umpid.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { forEachMappedPid(o.umpid, "-umpid", c.unmapPid); },
+     nullptr},
+    {"-shmap", [](const CommandLineOptions& o) { return o.shmap.found; },
+     [](const CommandLineOptions&, const SwitchCommands& c) { c.showPidMap(); }, nullptr},
+    {"-addpat", [](const CommandLineOptions& o) { return o.addpat.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) {
+         c.addPatEntry(o.addpat.values[0], o.addpat.values[1], true);
+     },
+     nullptr},
+    {"-delpat", [](const CommandLineOptions& o) { return o.delpat.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { forEachValue(o.delpat, c.deletePatEntry); }, nullptr},
+    {"-shpat", [](const CommandLineOptions& o) { return o.shpat.found; },
+     [](const CommandLineOptions&, const SwitchCommands& c) { c.showPat(); }, nullptr},
+    {"-addcam", [](const CommandLineOptions& o) { return o.addcam.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { forEachValue(o.addcam, c.addCamProgram); }, nullptr},
+    {"-delcam", [](const CommandLineOptions& o) { return o.delcam.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { forEachValue(o.delcam, c.deleteCamProgram); },
+     nullptr},
+    {"-shcam", [](const CommandLineOptions& o) { return o.shcam.found; },
+     [](const CommandLineOptions&, const SwitchCommands& c) { c.showCam(); }, nullptr},
+    {"-addvid", [](const CommandLineOptions& o) { return o.addvid.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { addVideoFromSwitch(o.addvid, c); }, nullptr},
+    {"-delvid", [](const CommandLineOptions& o) { return o.delvid.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) {
+         const std::vector<std::string>& v = o.delvid.values;
+         c.deleteVideoDestination(v[0].c_str(), decimalValue(v[1]), decimalValue(v[2]));
+     },
+     nullptr},
+    {"-shvid", [](const CommandLineOptions& o) { return o.shvid.found; },
+     [](const CommandLineOptions&, const SwitchCommands& c) { c.showVideoForwarding(); }, nullptr},
     // The reboot goes out before the actions below it; the line break
     // separates their output from what came before, reboot or not.
     {"-reboot", [](const CommandLineOptions& o) { return o.reboot.found; },
      [](const CommandLineOptions&, const SwitchCommands& c) { c.rebootReceiver(); }, "\n"},
+    {"-camwatchdog", [](const CommandLineOptions& o) { return o.camwatchdog.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setCamWatchdogInterval(o.camwatchdog.value); },
+     nullptr},
     {"-updatefirmware", [](const CommandLineOptions& o) { return o.updatefirmware.found; },
      [](const CommandLineOptions& o, const SwitchCommands& c) {
          c.updateFirmwareFromFile(o.updatefirmware.value.c_str());

@@ -17,6 +17,24 @@ struct SwitchCommands {
     int (*changePassword)(const char* newPassword);
     int (*rebootReceiver)();
     int (*updateFirmwareFromFile)(const char* path);
+    // Table commands.
+    int (*deleteMpePids)(const int* pids, int count);
+    int (*addMpePids)(const int* pids, int count);
+    int (*showPids)();
+    int (*mapPid)(int pid, const char* ip, int port, bool commit);
+    int (*unmapPid)(int pid, const char* ip, int port, bool commit);
+    int (*showPidMap)();
+    int (*addPatEntry)(int program, int pmtPid, bool commit);
+    int (*deletePatEntry)(int program, bool commit);
+    int (*showPat)();
+    int (*addCamProgram)(int program, bool commit);
+    int (*deleteCamProgram)(int program, bool commit);
+    int (*showCam)();
+    int (*addVideo)(const char* ip, int port, int program, bool scrambled, int pmtPid, int videoPid, int audioPid,
+                    int pcrPid, int telexPid);
+    int (*deleteVideoDestination)(const char* ip, int port, int program);
+    int (*showVideoForwarding)();
+    int (*setCamWatchdogInterval)(int seconds);
 };
 
 const SwitchCommands& programSwitchCommands();

@@ -48,10 +48,9 @@ bool tablesUnread(Receiver* receiver)
 
 bool stageOne(Receiver* receiver, int id, int index, const std::string& text)
 {
-    if (receiver->setListValue(id, index, text)) {
+    if (stageListOrDiscard(receiver, id, index, text)) {
         return true;
     }
-    receiver->discardPendingChanges();
     countTableStop();
     return false;
 }

@@ -20,6 +20,25 @@ int record(const std::string& call)
     return 0;
 }
 
+std::string numbers(const int* values, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += " " + std::to_string(values[i]);
+    }
+    return text;
+}
+
+std::string committed(bool commit)
+{
+    return commit ? " commit" : " staged";
+}
+
+std::string mapping(const char* verb, int pid, const char* ip, int port, bool commit)
+{
+    return std::string(verb) + " " + std::to_string(pid) + " " + ip + ":" + std::to_string(port) + committed(commit);
+}
+
 const SwitchCommands recordingCommands = {
     [] { record("usage"); },
     [] { return record("list"); },
@@ -38,6 +57,32 @@ const SwitchCommands recordingCommands = {
     [](const char* password) { return record(std::string("password ") + password); },
     [] { return record("reboot"); },
     [](const char* path) { return record(std::string("update firmware ") + path); },
+    [](const int* pids, int count) { return record("delete pids" + numbers(pids, count)); },
+    [](const int* pids, int count) { return record("add pids" + numbers(pids, count)); },
+    [] { return record("show pids"); },
+    [](int pid, const char* ip, int port, bool commit) { return record(mapping("map", pid, ip, port, commit)); },
+    [](int pid, const char* ip, int port, bool commit) { return record(mapping("unmap", pid, ip, port, commit)); },
+    [] { return record("show map"); },
+    [](int program, int pmtPid, bool commit) {
+        return record("add pat " + std::to_string(program) + " " + std::to_string(pmtPid) + committed(commit));
+    },
+    [](int program, bool commit) { return record("delete pat " + std::to_string(program) + committed(commit)); },
+    [] { return record("show pat"); },
+    [](int program, bool commit) { return record("add cam " + std::to_string(program) + committed(commit)); },
+    [](int program, bool commit) { return record("delete cam " + std::to_string(program) + committed(commit)); },
+    [] { return record("show cam"); },
+    [](const char* ip, int port, int program, bool scrambled, int pmtPid, int videoPid, int audioPid, int pcrPid,
+       int telexPid) {
+        const int pids[] = {pmtPid, videoPid, audioPid, pcrPid, telexPid};
+        return record(std::string("add video ") + ip + ":" + std::to_string(port) + " program " +
+                      std::to_string(program) + (scrambled ? " scrambled" : " clear") + numbers(pids, 5));
+    },
+    [](const char* ip, int port, int program) {
+        return record(std::string("delete video ") + ip + ":" + std::to_string(port) + " program " +
+                      std::to_string(program));
+    },
+    [] { return record("show video"); },
+    [](int seconds) { return record("cam watchdog " + std::to_string(seconds)); },
 };
 
 // Parses the words as a command line (the program name is added).
@@ -91,6 +136,72 @@ TEST_F(SwitchDriverTest, SwitchesRunInTheDriversOrderNotTheCommandLines)
     };
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(capture.take(), "\n");
+}
+
+TEST_F(SwitchDriverTest, TableSwitchesRunInTheDriversOrder)
+{
+    run({"-camwatchdog", "30", "-shvid", "-delvid", "127.0.0.5", "5000", "7", "-addvid", "127.0.0.5", "5000", "7",
+         "Scrambled", "100", "101", "102", "101", "-shcam", "-delcam", "3", "4", "-addcam", "5", "6", "-shpat",
+         "-delpat", "8", "9", "-addpat", "10", "110", "-shmap", "-umpid", "127.0.0.6", "6000", "200", "-mpid",
+         "127.0.0.6", "6000", "200", "201", "-shpid", "-add", "300", "301", "-del", "400", "-reboot", "-ip",
+         "10.0.0.5", "-pw", "secret"});
+    const std::vector<std::string> expected = {
+        "login 10.0.0.5 5000 secret",
+        "delete pids 400",
+        "add pids 300 301",
+        "show pids",
+        "map 200 127.0.0.6:6000 commit",
+        "map 201 127.0.0.6:6000 commit",
+        "unmap 200 127.0.0.6:6000 commit",
+        "show map",
+        "add pat 10 110 commit",
+        "delete pat 8 commit",
+        "delete pat 9 commit",
+        "show pat",
+        "add cam 5 commit",
+        "add cam 6 commit",
+        "delete cam 3 commit",
+        "delete cam 4 commit",
+        "show cam",
+        "add video 127.0.0.5:5000 program 7 scrambled 100 101 102 101 0",
+        "delete video 127.0.0.5:5000 program 7",
+        "show video",
+        "reboot",
+        "cam watchdog 30",
+    };
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(capture.take(), "\n");
+}
+
+// Port and PIDs of -mpid and -umpid are read in any C base and may carry
+// trailing letters; a value without digits is reported and skipped.
+TEST_F(SwitchDriverTest, MappedPidsAreReadInAnyBase)
+{
+    run({"-ip", "10.0.0.5", "-pw", "secret", "-mpid", "127.0.0.6", "6000udp", "0x1f", "video", "010", "-umpid",
+         "127.0.0.6", "port", "5"});
+    const std::vector<std::string> expected = {
+        "login 10.0.0.5 5000 secret",
+        "map 31 127.0.0.6:6000 commit",
+        "map 8 127.0.0.6:6000 commit",
+    };
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(capture.take(), "Invalid PID value specified for -mpid switch.\n"
+                              "Invalid port value specified for -umpid switch.\n"
+                              "\n");
+}
+
+// A number too large for 32 bits stays at the limit instead of wrapping
+// around into a small port or PID.
+TEST_F(SwitchDriverTest, HugeSwitchNumbersDoNotWrapAround)
+{
+    run({"-ip", "10.0.0.5", "-pw", "secret", "-mpid", "127.0.0.6", "4294967297", "4294967396", "-addvid",
+         "127.0.0.5", "4294967297", "7", "clear", "100", "101", "102", "103", "104"});
+    const std::vector<std::string> expected = {
+        "login 10.0.0.5 5000 secret",
+        "map 2147483647 127.0.0.6:2147483647 commit",
+        "add video 127.0.0.5:2147483647 program 7 clear 100 101 102 103 104",
+    };
+    EXPECT_EQ(calls, expected);
 }
 
 TEST_F(SwitchDriverTest, LoginWithoutActionsPrintsOneLineBreak)
