@@ -290,6 +290,37 @@ TEST(SwitchModeEndToEnd, K80StatusThatIsNotItsOwnIsNeverShown)
     }
 }
 
+TEST(SwitchModeEndToEnd, TableSwitchesChangeAndShowTheTables)
+{
+    SimProcess k60e("k60e", "127.0.0.2", {"--password", kPassword});
+    SimProcess k60g("k60g", "127.0.0.3", {"--password", kPassword});
+    ASSERT_READY(k60e);
+    ASSERT_READY(k60g);
+
+    QvtsRun pids = runQvts({"-shmap", "-mpid", "127.0.0.5", "5000", "0x100", "-shpid", "-add", "100", "200", "-ip",
+                            "127.0.0.2", "-pw", kPassword});
+    ASSERT_TRUE(pids.ended) << pids.out << pids.err;
+    EXPECT_EQ(0, pids.status);
+    EXPECT_EQ("", pids.err);
+    EXPECT_EQ("PID list saved successfully.\nPID list saved successfully.\n"
+              "\n\tMPE PIDs being processed:\t100\t200\n\n\tPIDs being forwarded raw:\n"
+              "PID mapped successfully.\n"
+              "\n\t   Destination\t\t\t\tPIDs\n\n\t127.0.0.5:5000         256\t\n"
+              "\n",
+              pids.out);
+
+    QvtsRun cam = runQvts({"-ip", "127.0.0.3", "-pw", kPassword, "-camwatchdog", "20", "-shcam", "-addcam", "5"});
+    ASSERT_TRUE(cam.ended) << cam.out << cam.err;
+    EXPECT_EQ(0, cam.status);
+    EXPECT_EQ("Program number added to CAM processing list.\n"
+              "\nConditional Access Module\n\n    CAM Card Status: Initializing\n\n"
+              "    Watchdog Interval: 0 seconds\n\n    CA Processed\tStatus\n      Programs\n\n"
+              "\t   5\t\tNo Program\n\n"
+              "\n"
+              "\nCAM watchdog interval changed successfully.\n",
+              cam.out);
+}
+
 std::string commandLineOf(pid_t pid)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
