@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int MAX_PORT = 65535;
-
 int destinationCount(Receiver* receiver)
 {
     return tableSize(receiver, SIZE_DESTINATION_LIST, MASK_DESTINATIONS);
@@ -23,11 +21,6 @@ int destinationCount(Receiver* receiver)
 uint16_t pidMask(Receiver* receiver, int index, int which)
 {
     return entryNumber(receiver, DESTINATION_MASK, index, which);
-}
-
-bool isRawForwarded(Receiver* receiver, int index)
-{
-    return receiver->getListValue(RAW_FORWARD_FLAG, index, 0)->toBool();
 }
 
 // Whether any PID entry's staged mask still sends to destination `index`.
@@ -95,8 +88,7 @@ int showPidMap()
         if (port == 0) {
             continue;
         }
-        const std::string destination = entryText(receiver, PID_DESTINATION_IP, d, 0) + ":" + decimalText(port);
-        commandPrintf("\t%-22s", destination.c_str());
+        commandPrintf("\t%-22s", destinationText(receiver, d).c_str());
         std::vector<uint16_t> pids;
         for (int i = 0; i < entries; ++i) {
             if (pidMask(receiver, i, 0) & destinationBit(d)) {
@@ -124,7 +116,7 @@ int mapPid(int pid, const char* ip, int port, bool commit)
         commandPrintf("\nInvalid IP address destination specified for map pid command.\n");
         return -1;
     }
-    if (port < 1 || port > MAX_PORT) {
+    if (port < 1 || port > MAX_DESTINATION_PORT) {
         commandPrintf("\nInvalid port destination specified for map pid command.\n");
         return -1;
     }
@@ -203,7 +195,7 @@ int unmapPid(int pid, const char* ip, int port, bool commit)
         commandPrintf("\nInvalid IP address destination specified for unmap pid command: %s.\n", textOrEmpty(ip));
         return -1;
     }
-    if (port < 0 || port > MAX_PORT) {
+    if (port < 0 || port > MAX_DESTINATION_PORT) {
         commandPrintf("\nInvalid port destination specified for unmap pid command.\n");
         return -1;
     }

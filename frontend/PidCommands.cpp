@@ -23,11 +23,6 @@ Receiver* pidTableReceiver()
     return readTables(receiver) ? receiver : nullptr;
 }
 
-bool isRawForwarded(Receiver* receiver, int index)
-{
-    return receiver->getListValue(RAW_FORWARD_FLAG, index, 0)->toBool();
-}
-
 // Current PIDs of the used entries that are forwarded raw (or not).
 std::vector<uint16_t> usedPids(Receiver* receiver, bool rawForwarded)
 {

@@ -96,6 +96,17 @@ std::string decimalText(long value)
     return std::to_string(value);
 }
 
+bool isRawForwarded(Receiver* receiver, int index)
+{
+    return receiver->getListValue(RAW_FORWARD_FLAG, index, 0)->toBool();
+}
+
+std::string destinationText(Receiver* receiver, int index)
+{
+    return entryText(receiver, PID_DESTINATION_IP, index, 0) + ":" +
+           decimalText(entryNumber(receiver, PID_DESTINATION_PORT, index, 0));
+}
+
 bool readTables(Receiver* receiver)
 {
     if (receiver->readLists()) {

@@ -19,6 +19,8 @@ constexpr int SEARCH_FAILED = -2;
 // PIDs a table entry may name; 8191 (freePidText) marks a free entry.
 constexpr int MAX_TABLE_PID = 8190;
 constexpr int FREE_PID = 8191;
+// Destination ports are unsigned 16 bits.
+constexpr int MAX_DESTINATION_PORT = 65535;
 // A destination mask has one bit per destination entry, entry 0 the highest.
 constexpr int MASK_DESTINATIONS = 16;
 constexpr uint16_t FIRST_DESTINATION_BIT = 0x8000;
@@ -40,6 +42,12 @@ uint16_t entryNumber(Receiver* receiver, int id, int index, int which);
 std::string entryText(Receiver* receiver, int id, int index, int which);
 
 std::string decimalText(long value);
+
+// Whether PID table entry `index` (current copy) is forwarded raw rather than
+// processed as MPE.
+bool isRawForwarded(Receiver* receiver, int index);
+// "address:port" of destination entry `index`, current copy.
+std::string destinationText(Receiver* receiver, int index);
 
 // The table read of a command: false, after the not-responding text, when any
 // table could not be read; the entries of a failed read must not be written.

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int MAX_PORT = 65535;
-
 // One step of adding a video program, with the text that names it when it
 // fails.
 enum class VideoStepKind { CamEntry, PatEntry, MapPid };
@@ -148,7 +146,7 @@ int deleteVideoDestination(const char* ip, int port, int program)
         commandPrintf("\nInvalid IP address destination specified for delete video commands.\n");
         return -1;
     }
-    if (port < 1 || port > MAX_PORT) {
+    if (port < 1 || port > MAX_DESTINATION_PORT) {
         commandPrintf("\nInvalid port destination specified for delete video command.\n");
         return -1;
     }
@@ -234,9 +232,7 @@ int showVideoForwarding()
 
     for (const VideoRow& row : rows) {
         commandPrintf("  %4u", static_cast<unsigned>(row.program));
-        const std::string destination = entryText(receiver, PID_DESTINATION_IP, row.destination, 0) + ":" +
-                                        decimalText(entryNumber(receiver, PID_DESTINATION_PORT, row.destination, 0));
-        commandPrintf("\t%-22s", destination.c_str());
+        commandPrintf("\t%-22s", destinationText(receiver, row.destination).c_str());
         commandPrintf("%-28s", forwardedPids(receiver, row.destination).c_str());
         const int camEntry = findCamEntry(row.program);
         if (camEntry == SEARCH_FAILED) {
