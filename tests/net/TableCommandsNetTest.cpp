@@ -16,6 +16,7 @@
 #include "receiver/ByteReader.h"
 #include "receiver/ByteWriter.h"
 #include "sim/SimK60Model.h"
+#include "sim/SimK80Model.h"
 #include "sim/SimModelRegistry.h"
 #include "sim/SimReceiver.h"
 #include "tests/support/CommandTestFixture.h"
@@ -248,6 +249,42 @@ TEST_F(TableCommandsNetTest, ShowCommandsListTheTablesInOrder)
                               "     2\t127.0.0.5:5000            10    11    12    13    14    15   100   101   102"
                               "   200   201   202\tY  No Program\n"
                               "  40000\t127.0.0.6:6000           300   301   302   303    \tY  No Program\n");
+}
+
+// The K80 keeps 16 plain PIDs in its 64-byte stream group, and no
+// destination, PAT or CAM tables.
+TEST_F(TableCommandsNetTest, K80TakesSixteenPidsAndHasNoForwardingTables)
+{
+    start("k80");
+    std::vector<int> pids;
+    for (int pid = 100; pid < 117; ++pid)
+        pids.push_back(pid);
+    EXPECT_EQ(addMpePids(pids.data(), static_cast<int>(pids.size())), 0);
+    std::string saved;
+    for (int i = 0; i < 16; ++i)
+        saved += "PID list saved successfully.\n";
+    EXPECT_EQ(capture.take(), saved + "\nPID list is full.  116 not added.\n");
+    std::vector<uint8_t> group = static_cast<SimK80Model&>(sim->model()).groups().image(kStreamTablePort);
+    ASSERT_EQ(group.size(), 64u);
+    ByteReader reader(group.data(), group.size());
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(reader.u16At(10 + 2 * i), 100 + i);
+
+    const int removed[] = {107};
+    EXPECT_EQ(deleteMpePids(removed, 1), 0);
+    EXPECT_EQ(showPids(), 0);
+    EXPECT_EQ(capture.take(), "\nRemoved pid 107\n"
+                              "\n\tMPE PIDs being processed:\t100\t101\t102\t103\t104"
+                              "\n\t\t\t\t\t105\t106\t108\t109\t110"
+                              "\n\t\t\t\t\t111\t112\t113\t114\t115\n"
+                              "\n\tPIDs being forwarded raw:\n");
+
+    const std::string notAvailable = "\nCommand not available for this receiver model.\n";
+    EXPECT_EQ(mapPid(200, "127.0.0.5", 5000, true), -1);
+    EXPECT_EQ(showPat(), -1);
+    EXPECT_EQ(addCamProgram(5, true), -1);
+    EXPECT_EQ(addVideo("127.0.0.5", 5000, 7, false, 100, 101, 102, 101, 0), -1);
+    EXPECT_EQ(capture.take(), notAvailable + notAvailable + notAvailable + notAvailable);
 }
 
 // A receiver that stops answering between the command's own liveness test
