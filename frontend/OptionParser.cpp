@@ -165,8 +165,6 @@ const SwitchRow switchTable[] = {
     textRow("-updatefirmware", &O::updatefirmware),
 };
 
-enum class IntReading { Integer, NotInteger, OutOfRange };
-
 bool onlyWhiteSpace(const char* text)
 {
     while (isspace(static_cast<unsigned char>(*text))) {
@@ -191,19 +189,6 @@ const char* convertLong32(const char* text, int base, int32_t& value, bool& outO
     }
     value = static_cast<int32_t>(wide);
     return end;
-}
-
-IntReading readInteger(const char* text, int32_t& value)
-{
-    bool outOfRange = false;
-    const char* end = convertLong32(text, 0, value, outOfRange);
-    if (end == text) {
-        return IntReading::NotInteger;
-    }
-    if (outOfRange) {
-        return IntReading::OutOfRange;
-    }
-    return onlyWhiteSpace(end) ? IntReading::Integer : IntReading::NotInteger;
 }
 
 // One parse: where the messages go and what they name.
@@ -522,6 +507,19 @@ bool joinArguments(ParseRun& run, std::string& text)
 }
 
 } // namespace
+
+IntReading readInteger(const char* text, int32_t& value)
+{
+    bool outOfRange = false;
+    const char* end = convertLong32(text, 0, value, outOfRange);
+    if (end == text) {
+        return IntReading::NotInteger;
+    }
+    if (outOfRange) {
+        return IntReading::OutOfRange;
+    }
+    return onlyWhiteSpace(end) ? IntReading::Integer : IntReading::NotInteger;
+}
 
 void setOptionErrorHook(void (*hook)())
 {

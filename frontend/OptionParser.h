@@ -151,6 +151,12 @@ std::string modcodSwitchText(const TextListOption& modcod);
 // The names of the switches the record says were given, in the parser's order.
 std::vector<std::string> givenSwitchNames(const CommandLineOptions& options);
 
+// A whole number as the switches and the shell's arguments take it: optional
+// blanks and sign, decimal, "0x" hexadecimal or leading-"0" octal, then
+// nothing but blanks. OutOfRange when it does not fit 32 bits.
+enum class IntReading { Integer, NotInteger, OutOfRange };
+IntReading readInteger(const char* text, int32_t& value);
+
 // Number conversions of a 32-bit host, for values taken from the record's
 // text switches.
 // Base 10, stops at the first non-digit, 0 when there is none; saturates to

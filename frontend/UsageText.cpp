@@ -157,6 +157,6 @@ void printUsage(FILE* out, FILE* in)
             }
         }
     }
-    fputs("  version: 1.9\n  ", out);
+    fprintf(out, "  version: %s\n  ", QVTS_VERSION);
     fflush(out);
 }

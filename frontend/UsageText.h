@@ -6,3 +6,6 @@
 // times at "-- More --" until one character is read from `in`; at end of
 // input it does not stop.
 void printUsage(FILE* out = stderr, FILE* in = stdin);
+
+// The version the usage text and the shell's "show version" name.
+constexpr char QVTS_VERSION[] = "1.9";

@@ -7,6 +7,7 @@
 #include "frontend/NetworkReceiverLookup.h"
 #include "frontend/OptionParser.h"
 #include "frontend/SwitchDriver.h"
+#include "frontend/shell/InteractiveShell.h"
 #include "receiver/MessageAuth.h"
 #include "receiver/ProtocolSettings.h"
 #include "receiver/Receiver.h"
@@ -23,17 +24,17 @@ int main(int argc, char** argv)
     setReceiverLookup(networkReceiverLookup());
 
     if (wantsInteractiveShell(argc, argv)) {
-        fprintf(stderr, "qvts: the interactive shell is not available in this build.\n");
-        return 1;
+        runInteractiveShell(argc, argv);
+    } else {
+        const CommandLineOptions& options = *parseCommandLine(argc, argv);
+        const std::string unavailable = unavailableSwitch(options);
+        if (!unavailable.empty() && !options.help.found && !options.list.found) {
+            fprintf(stderr, "qvts: %s is not available in this version of qvts; nothing was done.\n",
+                    unavailable.c_str());
+            return 1;
+        }
+        runSwitchCommands(options);
     }
-    const CommandLineOptions& options = *parseCommandLine(argc, argv);
-    const std::string unavailable = unavailableSwitch(options);
-    if (!unavailable.empty() && !options.help.found && !options.list.found) {
-        fprintf(stderr, "qvts: %s is not available in this version of qvts; nothing was done.\n",
-                unavailable.c_str());
-        return 1;
-    }
-    runSwitchCommands(options);
 
     // The login state keeps the object; only its sockets are closed here.
     if (currentReceiver != nullptr) {

@@ -1,0 +1,52 @@
+#include "frontend/shell/ShellCommandTable.h"
+
+#include "frontend/shell/ShellCallbacks.h"
+
+namespace {
+
+// The shell's vocabulary besides the built-ins "help", "quit" and "history".
+//
+// Rows are registered top to bottom, and that order is what the operator
+// sees: siblings are matched and listed in it, and how short an abbreviation
+// may be follows from the siblings present. A new command adds its row at its
+// place in the full order of the vocabulary (the grouping word above it, such
+// as "lnb" or "add pid", gets its own row first if it is not here yet), with
+// a callback declared in ShellCallbacks.h. The help listing, the "?"
+// listings and the notes under "help" grow from these rows by themselves.
+const ShellCommandRow shellCommandRows_[] = {
+    {"show", nullptr, nullptr, false},
+    {"set", nullptr, nullptr, false},
+    {"login", loginCommand, "Connect and log in to a Dunmox Receiver.", false},
+    {"li", loginCommand, "Connect and log in to a Dunmox Receiver.", false},
+    {"set password", setPasswordCommand, "Change receiver password.", true},
+    {"exit", exitCommand, "Exit QVTS command line shell.", false},
+    {"logout", logoutCommand, "Disconnect from a Dunmox Receiver.", false},
+    {"show version", showVersionCommand, "Display QVTS version information.", false},
+    {"show device", showDeviceCommand, "Display device model and firmware information.", false},
+    {"reboot", rebootCommand, "Reboot the receiver.", false},
+    {"list", listCommand, "List all receivers on the local subnet.", false},
+    {"show satellite", showSatelliteCommand, "Display satellite interface settings.", false},
+    {"show tuner", showSatelliteCommand, "Display satellite interface settings.", false},
+    {"show traffic", showTrafficCommand, "Display traffic statistics for all interfaces.", false},
+    {"show lnb", showLnbCommand, "Display LNB control settings and status.", false},
+    {"sleep", sleepCommand, "Sleeps given number of seconds.", false},
+};
+
+} // namespace
+
+const ShellCommandRow* shellCommandRows(int* count)
+{
+    *count = static_cast<int>(sizeof shellCommandRows_ / sizeof shellCommandRows_[0]);
+    return shellCommandRows_;
+}
+
+void registerShellCommands(CommandShell& shell)
+{
+    for (const ShellCommandRow& row : shellCommandRows_) {
+        const std::string path = row.path;
+        const std::size_t lastSpace = path.rfind(' ');
+        ShellCommand* parent = lastSpace == std::string::npos ? nullptr : shell.findRegistered(path.substr(0, lastSpace));
+        const std::string word = lastSpace == std::string::npos ? path : path.substr(lastSpace + 1);
+        shell.registerCommand(parent, word.c_str(), row.callback, 0, 0, row.help, row.secretArguments);
+    }
+}

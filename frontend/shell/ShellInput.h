@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Standard input of the shell, read through one buffer by everything that
+// waits for the operator: the line editor, the "-- More --" key, the answer
+// to "list" and the password prompts. Bytes read ahead by one of them are
+// there for the next, so nothing typed is lost. Standard output is flushed
+// before every read, so a prompt is on the screen before the wait.
+//
+// A carriage return followed by a newline reaches the reader as the carriage
+// return alone: a script with CR LF line ends gives one line end per line.
+namespace ShellInput {
+
+// The next byte (0-255), or -1 at the end of input or on a read error.
+int readByte();
+
+// Reads up to and including a line end (newline or carriage return), at
+// most `maxCharacters` characters counting the line end; bytes beyond stay
+// unread. Answers false when the input ended before anything was read.
+// `line` holds what was read, without the line end.
+bool readLine(std::string& line, std::size_t maxCharacters);
+
+// Forgets what was buffered and reads from `fd` from now on (tests).
+void reset(int fd = 0);
+
+} // namespace ShellInput
