@@ -1,0 +1,460 @@
+// The shell engine in process: matching over the program's own command
+// table, word splitting, filters, history and the argument readers.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frontend/CommandConsole.h"
+#include "frontend/LoginState.h"
+#include "frontend/shell/ArgumentReaders.h"
+#include "frontend/shell/CommandShell.h"
+#include "frontend/shell/OutputFilter.h"
+#include "frontend/shell/ShellCommandTable.h"
+#include "frontend/shell/ShellInput.h"
+
+namespace {
+
+// A shell with the program's table whose output lands in a string.
+class ShellFixture : public testing::Test {
+protected:
+    ShellFixture()
+    {
+        out_ = open_memstream(&buffer_, &size_);
+        shell.setOutput(out_);
+        shell.setHostname("QVTS");
+        setReceiverLookup({nullptr, nullptr});
+    }
+    ~ShellFixture() override
+    {
+        shell.setOutput(nullptr);
+        fclose(out_);
+        free(buffer_);
+    }
+
+    // Runs a line; answers its result and takes what it wrote.
+    int run(const std::string& line, std::string* text = nullptr)
+    {
+        const int result = shell.runCommandLine(line.c_str());
+        fflush(out_);
+        if (text != nullptr) {
+            *text = std::string(buffer_, size_);
+        }
+        rewind(out_);
+        fflush(out_);
+        size_ = 0;
+        return result;
+    }
+
+    CommandShell shell;
+
+private:
+    FILE* out_ = nullptr;
+    char* buffer_ = nullptr;
+    size_t size_ = 0;
+};
+
+class ProgramShell : public ShellFixture {
+protected:
+    ProgramShell() { registerShellCommands(shell); }
+};
+
+TEST_F(ProgramShell, EveryRowHasItsParentAboveItAndHelpWhenItHasACallback)
+{
+    int count = 0;
+    const ShellCommandRow* rows = shellCommandRows(&count);
+    std::set<std::string> seen;
+    for (int i = 0; i < count; ++i) {
+        const std::string path = rows[i].path;
+        EXPECT_TRUE(seen.insert(path).second) << path;
+        const std::size_t space = path.rfind(' ');
+        if (space != std::string::npos) {
+            EXPECT_TRUE(seen.count(path.substr(0, space))) << path;
+        }
+        EXPECT_EQ(rows[i].callback != nullptr, rows[i].help != nullptr) << path;
+        EXPECT_NE(shell.findRegistered(path), nullptr) << path;
+    }
+}
+
+TEST_F(ProgramShell, UniqueLengthsFollowFromTheSiblings)
+{
+    const struct {
+        const char* path;
+        int length;
+    } cases[] = {
+        {"quit", 1}, {"help", 2}, {"history", 2}, {"show", 2}, {"list", 3}, {"li", 3},
+        {"login", 4}, {"logout", 4}, {"exit", 1}, {"show satellite", 1}, {"show tuner", 2},
+        {"show traffic", 2}, {"set password", 1},
+    };
+    for (const auto& c : cases) {
+        const ShellCommand* node = shell.findRegistered(c.path);
+        ASSERT_NE(node, nullptr) << c.path;
+        EXPECT_EQ(node->uniqueLength, c.length) << c.path;
+    }
+}
+
+TEST_F(ProgramShell, MatchesUniquePrefixesAndReportsWhatDoesNotMatch)
+{
+    const std::string notLoggedIn = "\nError: Not logged in to any device.  Use LOGIN command.\n";
+    const struct {
+        const char* line;
+        int result;
+        std::string output;
+    } cases[] = {
+        {"q", -2, ""},
+        {"QUIT", -2, ""},
+        {"exit", -2, ""},
+        {"exit now", -2, ""},
+        {"exit ?", 0, "\nexit\nExit QVTS command line interface.\n"},
+        {"s", 0, "Invalid command \"s\"\r\n"},
+        {"show", 0, "Incomplete command\r\n"},
+        {"show | count", 0, "Incomplete command\r\n"},
+        {"show bogus", 0, "Invalid argument \"bogus\"\r\n"},
+        {"showx version", 0, "Invalid command \"showx\"\r\n"},
+        {"show ver?", 0, "Invalid argument \"ver?\"\r\n"},
+        {"lo", 0, "Invalid command \"lo\"\r\n"},
+        {"mod", 0, "Invalid command \"mod\"\r\n"},
+        {"SH VER", 0, "\nQVTS Version 1.9\n"},
+        {"show version", 0, "\nQVTS Version 1.9\n"},
+        {"sh sat", 0, notLoggedIn},
+        {"show tu", 0, notLoggedIn},
+        {"li", 0, "Invalid receiver IP address specified: .\n"},
+        {"logi ?x", 0, "\nlogin <ip-address>\nInitiates connection to a receiver identified by the given IP address.\n"},
+        {"lis", 0, "No local receivers found.\n"},
+        {"logout", 0, ""},
+        {"   ", 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        EXPECT_EQ(run(c.line, &text), c.result) << c.line;
+        EXPECT_EQ(text, c.output) << c.line;
+    }
+    EXPECT_EQ(shell.runCommandLine(nullptr), -1);
+}
+
+TEST_F(ProgramShell, QuestionMarkListsTheTreeThenTheWordsAtItsPlace)
+{
+    std::string text;
+    EXPECT_EQ(run("show ?", &text), 0);
+    EXPECT_EQ(text.rfind("\r\nCommands available:\r\n  help", 0), 0u) << text;
+    EXPECT_NE(text.find("  show version              Display QVTS version information.\r\n"), std::string::npos);
+    const std::string under = text.substr(text.find("  sleep "));
+    EXPECT_EQ(under.substr(under.find("\r\n") + 2),
+              "  version              Display QVTS version information.\r\n"
+              "  device               Display device model and firmware information.\r\n"
+              "  satellite            Display satellite interface settings.\r\n"
+              "  tuner                Display satellite interface settings.\r\n"
+              "  traffic              Display traffic statistics for all interfaces.\r\n"
+              "  lnb                  Display LNB control settings and status.\r\n");
+
+    // The alias is listed at the top level, never in the help listing.
+    run("?", &text);
+    EXPECT_NE(text.find("\r\n  li                   Connect and log in"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\r\n  li" + std::string(24, ' ') + "Connect"), std::string::npos);
+    run("help", &text);
+    EXPECT_EQ(text.find("  li "), std::string::npos);
+    EXPECT_NE(text.find("  login                     Connect and log in to a Dunmox Receiver.\r\n"), std::string::npos);
+}
+
+TEST_F(ShellFixture, CallbackGetsTheWordsAfterItsCommandAndTheCountBeforeTheFirstPipe)
+{
+    static ShellWords seen;
+    static std::string seenPath;
+    ShellCommand* show = shell.registerCommand(nullptr, "show", nullptr, 0, 0, nullptr);
+    shell.registerCommand(show, "satellite", [](CommandShell&, const std::string& path, const ShellWords& words) {
+        seen = words;
+        seenPath = path;
+        return 0;
+    }, 0, 0, "Display.");
+    run("sh sa extra | count");
+    EXPECT_EQ(seenPath, "show satellite");
+    EXPECT_EQ(seen.all, (std::vector<std::string>{"extra", "|", "count"}));
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_STREQ(seen.at(0), "extra");
+    EXPECT_EQ(seen.at(1), nullptr);
+
+    run("show satellite");
+    EXPECT_EQ(seen.count, 0);
+    EXPECT_EQ(seen.at(0), nullptr);
+    // "?" after a complete command is the command's to answer.
+    run("show satellite ?");
+    EXPECT_EQ(seen.all, (std::vector<std::string>{"?"}));
+}
+
+TEST(CommandShellWords, SplitsOnBlanksPipesAndQuotes)
+{
+    const struct {
+        const char* line;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"  show   satellite  ", {"show", "satellite"}},
+        {"a|b", {"a", "|", "b"}},
+        {"a || b", {"a", "|", "|", "b"}},
+        {"\"a b\" c", {"a b", "c"}},
+        {"'a|b' c", {"a|b", "c"}},
+        {"\"unterminated x", {"unterminated x"}},
+        {"''", {""}},
+        // What stands before a quote stays part of the word.
+        {"set password ab'cd", {"set", "password", "abcd"}},
+        {"save O'Neil.xml", {"save", "ONeil.xml"}},
+        {"x\"y z\"", {"xy z"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CommandShell::splitWords(c.line), c.words) << c.line;
+    }
+    std::string many;
+    for (int i = 0; i < 130; ++i) {
+        many += "w" + std::to_string(i) + " ";
+    }
+    const std::vector<std::string> words = CommandShell::splitWords(many);
+    ASSERT_EQ(words.size(), 127u);
+    EXPECT_EQ(words.back(), "w126");
+}
+
+TEST(OutputFilterParse, RefusesWhatCannotBeBuiltAndAnswersHelp)
+{
+    using Outcome = OutputFilter::Parse::Outcome;
+    const struct {
+        std::vector<std::string> segment;
+        Outcome outcome;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{}, Outcome::Refused, {"Missing filter"}},
+        {{"b", "x"}, Outcome::Refused, {"Ambiguous filter \"b\" (begin, between)"}},
+        {{"bx", "x"}, Outcome::Refused, {"Ambiguous filter \"bx\" (begin, between)"}},
+        {{"e", "x"}, Outcome::Refused, {"Ambiguous filter \"e\" (egrep, exclude)"}},
+        {{"Include", "x"}, Outcome::Refused, {"Invalid filter \"Include\""}},
+        {{"sort"}, Outcome::Refused, {"Invalid filter \"sort\""}},
+        {{"include"}, Outcome::Refused, {"Match filter requires an argument"}},
+        {{"grep"}, Outcome::Refused, {"Match filter requires an argument"}},
+        {{"bet", "x"}, Outcome::Refused, {"Between filter requires 2 arguments"}},
+        {{"beg"}, Outcome::Refused, {"Begin filter requires an argument"}},
+        {{"count", "x"}, Outcome::Refused, {"Count filter does not take arguments"}},
+        {{"grep", "a[b"}, Outcome::Refused, {"Invalid pattern \"a[b\""}},
+        {{"egrep", "(a", "b"}, Outcome::Refused, {"Invalid pattern \"(a b\""}},
+        {{"count", "?"}, Outcome::Help, {"  <cr>"}},
+        {{"include", "?"}, Outcome::Help, {"  WORD"}},
+        {{"include", "x", "?"}, Outcome::Help, {"  WORD", "  <cr>"}},
+        {{"inc", "x"}, Outcome::Built, {}},
+        {{"c"}, Outcome::Built, {}},
+        {{"ex", "a", "b"}, Outcome::Built, {}},
+        {{"eg", "a|b"}, Outcome::Built, {}},
+    };
+    for (const auto& c : cases) {
+        OutputFilter::Parse parse = OutputFilter::parseSegment(c.segment);
+        std::string shown;
+        for (const std::string& word : c.segment) {
+            shown += word + " ";
+        }
+        EXPECT_EQ(parse.outcome, c.outcome) << shown;
+        if (c.outcome != Outcome::Built) {
+            EXPECT_EQ(parse.lines, c.lines) << shown;
+        } else {
+            EXPECT_NE(parse.filter, nullptr) << shown;
+        }
+    }
+    const OutputFilter::Parse all = OutputFilter::parseSegment({"?"});
+    ASSERT_EQ(all.lines.size(), 7u);
+    EXPECT_EQ(all.lines[0], "  begin                Begin with lines that match");
+    EXPECT_EQ(all.lines[6], "  egrep                Include lines that match extended regex");
+}
+
+TEST(OutputFilterPass, EachKindLetsThroughItsLines)
+{
+    const std::vector<std::string> lines = {"Tuner: Locked", "Freq 1200", "-v flag", "Demod: LOCKED", "end here",
+                                            "after", "Tuner again", "last end"};
+    const struct {
+        std::vector<std::string> segment;
+        std::vector<std::string> passed;
+    } cases[] = {
+        {{"include", "Lock"}, {"Tuner: Locked"}},
+        {{"exclude", "Lock"}, {"Freq 1200", "-v flag", "Demod: LOCKED", "end here", "after", "Tuner again", "last end"}},
+        {{"include", "end", "here"}, {"end here"}},
+        {{"grep", "^T.*r"}, {"Tuner: Locked", "Tuner again"}},
+        {{"grep", "-i", "lock"}, {"Tuner: Locked", "Demod: LOCKED"}},
+        {{"grep", "-vi", "[et]"}, {"-v flag"}},
+        {{"grep", "-e", "-v"}, {"-v flag"}},
+        {{"grep", "-x"}, {}},
+        {{"egrep", "Freq|after"}, {"Freq 1200", "after"}},
+        {{"begin", "Demod"}, {"Demod: LOCKED", "end here", "after", "Tuner again", "last end"}},
+        {{"between", "Tuner", "end"}, {"Tuner: Locked", "Freq 1200", "-v flag", "Demod: LOCKED", "end here",
+                                       "Tuner again", "last end"}},
+        {{"count"}, {}},
+    };
+    for (const auto& c : cases) {
+        OutputFilter::Parse parse = OutputFilter::parseSegment(c.segment);
+        ASSERT_NE(parse.filter, nullptr) << c.segment[0];
+        std::vector<std::string> passed;
+        for (const std::string& line : lines) {
+            if (parse.filter->passes(line)) {
+                passed.push_back(line);
+            }
+        }
+        EXPECT_EQ(passed, c.passed) << c.segment[0] << " " << c.segment.back();
+    }
+}
+
+// A command that prints through commandPrintf, as every command does.
+int printLines(CommandShell&, const std::string&, const ShellWords&)
+{
+    commandPrintf("\nSignal: Locked\nLevel 5\n");
+    commandPrintf("Lock");
+    commandPrintf("ed again\nno end");
+    return 0;
+}
+
+TEST_F(ShellFixture, CommandOutputPassesTheFiltersOfItsLine)
+{
+    shell.registerCommand(nullptr, "print", printLines, 0, 0, "Prints.");
+    const struct {
+        const char* line;
+        std::string output;
+    } cases[] = {
+        {"print", "\nSignal: Locked\nLevel 5\nLocked again\nno end"},
+        {"print | include Lock", "Signal: Locked\nLocked again\n"},
+        {"print | count", "5\r\n"},
+        {"print | exclude Lock | count", "3\r\n"},
+        {"print | count | count", "5\r\n0\r\n"},
+        {"print | begin Level", "Level 5\nLocked again\nno end"},
+        {"print | include end", "no end"},
+        {"print | count |", "Missing filter\r\n0\r\n"},
+        {"print | include Lock | ?", "  begin                Begin with lines that match\r\n"
+                                     "  between              Between lines that match\r\n"
+                                     "  count                Count of lines\r\n"
+                                     "  exclude              Exclude lines that match\r\n"
+                                     "  include              Include lines that match\r\n"
+                                     "  grep                 Include lines that match regex (options: -v, -i, -e)\r\n"
+                                     "  egrep                Include lines that match extended regex\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        run(c.line, &text);
+        EXPECT_EQ(text, c.output) << c.line;
+    }
+}
+
+TEST_F(ShellFixture, HistoryKeepsTheNewest256AndMasksSecretArguments)
+{
+    for (int i = 0; i < 257; ++i) {
+        shell.addHistory("line " + std::to_string(i));
+    }
+    ASSERT_EQ(shell.history().size(), 256u);
+    EXPECT_EQ(shell.history().front(), "line 1");
+    EXPECT_EQ(shell.history().back(), "line 256");
+
+    registerShellCommands(shell);
+    EXPECT_EQ(shell.historyText("set password secret1"), "set password ********");
+    EXPECT_EQ(shell.historyText("SE PASS 'two words'"), "SE PASS ********");
+    EXPECT_EQ(shell.historyText("set password x | count"), "set password ******** | count");
+    EXPECT_EQ(shell.historyText("set password"), "set password");
+    EXPECT_EQ(shell.historyText("show version"), "show version");
+}
+
+TEST_F(ShellFixture, LongHelpListingStopsAtMoreUntilAKey)
+{
+    std::vector<std::string> words;
+    for (int i = 0; i < 20; ++i) {
+        words.push_back("cmd" + std::to_string(i));
+    }
+    for (const std::string& word : words) {
+        shell.registerCommand(nullptr, word.c_str(), printLines, 0, 0, "Short help.");
+    }
+    int keys[2];
+    ASSERT_EQ(pipe(keys), 0);
+    ASSERT_EQ(write(keys[1], "xy", 2), 2);
+    close(keys[1]);
+    ShellInput::reset(keys[0]);
+    std::string text;
+    run("help", &text);
+    // 3 built-ins and 20 commands: one pause after the 19th entry.
+    EXPECT_NE(text.find("Short help.\r\n-- More --\r\n  cmd16 "), std::string::npos) << text;
+    EXPECT_EQ(text.find("-- More --"), text.rfind("-- More --"));
+    EXPECT_EQ(ShellInput::readByte(), 'y');
+    ShellInput::reset();
+    close(keys[0]);
+}
+
+TEST_F(ShellFixture, HelpTextsWrapAtEightyColumns)
+{
+    shell.registerCommand(nullptr, "map", printLines, 0, 0,
+                          "Map PIDs to destinations specified with IP addresses and ports. *Only available on "
+                          "K40ZB/K40D/K60F/K60D receivers. *See Note 1 below.");
+    std::string text;
+    run("help", &text);
+    EXPECT_NE(text.find("  map                       Map PIDs to destinations specified with IP addresses\r\n"
+                        "                            and ports. *Only available on K40ZB/K40D/K60F/K60D\r\n"
+                        "                            receivers. *See Note 1 below.\r\n"),
+              std::string::npos)
+        << text;
+    // A note is shown once a command refers to it.
+    EXPECT_NE(text.find("\r\n\r\nNote 1: Only available on K40ZB, K40D, K60F and K60D receivers.\r\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("Note 2"), std::string::npos);
+}
+
+ShellWords wordsOf(std::vector<std::string> all)
+{
+    ShellWords words;
+    words.count = static_cast<int>(all.size());
+    words.all = std::move(all);
+    return words;
+}
+
+TEST(ShellArgumentReaders, ReadWholeAndRealNumbers)
+{
+    const struct {
+        const char* word;
+        int answer;
+        int32_t value;
+    } integers[] = {
+        {"12", 1, 12}, {" -7 ", 1, -7}, {"0x10", 1, 16}, {"010", 1, 8}, {"7x", 0, 99}, {"", 0, 99},
+        {"abc", 0, 99}, {"2147483647", 1, 2147483647}, {"2147483648", -1, 99}, {"-99999999999", -1, 99},
+    };
+    for (const auto& c : integers) {
+        int32_t value = 99;
+        EXPECT_EQ(readIntArgument(wordsOf({"x", c.word}), 1, value, false), c.answer) << c.word;
+        EXPECT_EQ(value, c.value) << c.word;
+    }
+    int32_t value = 99;
+    EXPECT_EQ(readIntArgument(wordsOf({}), 0, value, false), -1);
+    EXPECT_EQ(readIntArgument(wordsOf({"x"}), 0, value, true), -1);
+
+    const struct {
+        const char* word;
+        int answer;
+    } reals[] = {
+        {"12.5", 0}, {"1e3", 0}, {"nan", -1}, {"inf", -1}, {"-INF", -1}, {"1e40", -1}, {"12,5", -1}, {"", -1},
+    };
+    for (const auto& c : reals) {
+        float real = 0.0f;
+        EXPECT_EQ(readFloatArgument(wordsOf({c.word}), 0, real, false), c.answer) << c.word;
+    }
+    float real = 0.0f;
+    readFloatArgument(wordsOf({"12.5"}), 0, real, false);
+    EXPECT_FLOAT_EQ(real, 12.5f);
+}
+
+TEST(ShellArgumentReaders, ReadNumberListsUpToTheirLimit)
+{
+    std::vector<std::string> seventeen;
+    for (int i = 1; i <= 17; ++i) {
+        seventeen.push_back(std::to_string(i));
+    }
+    std::vector<int32_t> values;
+    EXPECT_EQ(readIntListArgument(wordsOf(seventeen), 0, values, 1, 16), 16);
+    EXPECT_EQ(values.size(), 16u);
+    EXPECT_EQ(values.back(), 16);
+
+    EXPECT_EQ(readIntListArgument(wordsOf({"1", "0x2", "x", "3"}), 0, values, 1, 16), 2);
+    EXPECT_EQ(values, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(readIntListArgument(wordsOf({"x"}), 0, values, 1, 16), -1);
+    EXPECT_EQ(readIntListArgument(wordsOf({}), 0, values, 1, 16), 0);
+    EXPECT_EQ(readIntListArgument(wordsOf({"1", "9999999999"}), 0, values, 1, 16), -1);
+}
+
+} // namespace
