@@ -1,0 +1,307 @@
+// The interactive shell of the real qvts binary on a pseudo-terminal, keys
+// typed as a person types them; logged in to a stand-in K60E where a
+// receiver is needed.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sim/SimModelRegistry.h"
+#include "sim/SimReceiver.h"
+#include "support/Process.h"
+#include "support/PtyProcess.h"
+
+namespace {
+
+// Generous: qvts runs under the sanitizers and ctest runs many tests at once.
+constexpr int kWaitMs = 30000;
+// The listing listens for status broadcasts in passes of several seconds.
+constexpr int kListWaitMs = 60000;
+
+const char* const kPassword = "k60pass";
+const std::string kUp = "\x1b[A";
+const std::string kLeft = "\x1b[D";
+const std::string kNotLoggedIn = "\nError: Not logged in to any device.  Use LOGIN command.\n";
+
+// The terminal turns each "\n" into "\r\n"; the tests compare without "\r".
+std::string withoutReturns(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+int occurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+bool terminalIsRaw(const PtyProcess& shell)
+{
+    struct termios settings;
+    return shell.terminalSettings(settings) && (settings.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+bool terminalIsRestored(const PtyProcess& shell)
+{
+    struct termios settings;
+    return shell.terminalSettings(settings) && (settings.c_lflag & ICANON) != 0 && (settings.c_lflag & ECHO) != 0;
+}
+
+// The shell as typed at; what it wrote after `from`, without "\r".
+class Shell {
+public:
+    explicit Shell(std::vector<std::string> arguments = {})
+    {
+        arguments.insert(arguments.begin(), QVTS_BINARY);
+        started_ = process.start(arguments);
+    }
+
+    bool started() const { return started_; }
+
+    // Types the keys, then waits for `text` in what follows them.
+    bool typeAndWait(const std::string& keys, const std::string& text, int timeoutMs = kWaitMs)
+    {
+        mark_ = process.output().size();
+        return process.type(keys) && waitFor(text, timeoutMs);
+    }
+    bool waitFor(const std::string& text, int timeoutMs = kWaitMs)
+    {
+        // The terminal makes "\r\n" of "\n": compared without "\r".
+        const std::size_t from = mark_;
+        return process.waitUntil(
+            [&](const std::string& output) {
+                return output.size() >= from && withoutReturns(output.substr(from)).find(text) != std::string::npos;
+            },
+            timeoutMs);
+    }
+    // Waits until `condition` holds for what came since the last keys.
+    bool waitUntil(const std::function<bool(const std::string&)>& condition, int timeoutMs = kWaitMs)
+    {
+        const std::size_t from = mark_;
+        return process.waitUntil(
+            [&](const std::string& output) { return output.size() >= from && condition(withoutReturns(output.substr(from))); },
+            timeoutMs);
+    }
+    // Everything since the last keys, "\r" removed.
+    std::string sinceKeys() const { return withoutReturns(process.output().substr(mark_)); }
+
+    PtyProcess process;
+
+private:
+    bool started_ = false;
+    std::size_t mark_ = 0;
+};
+
+TEST(ShellEndToEnd, BannerPromptEditingAndCtrlDOnAnEmptyLine)
+{
+    Shell shell;
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitFor("QVTS Utility\n\nQVTS> ")) << shell.process.output();
+    EXPECT_TRUE(terminalIsRaw(shell.process));
+
+    // Typed, emptied, typed again with a letter missing, mended with the
+    // arrow keys, a stray letter rubbed out: only "show ver" runs.
+    ASSERT_TRUE(shell.typeAndWait("bogus\x15shw ver" + kLeft + kLeft + kLeft + kLeft + kLeft + "o\x05x\x7f\n",
+                                  "QVTS Version 1.9\n\nQVTS> "))
+        << shell.sinceKeys();
+    EXPECT_EQ(shell.sinceKeys().find("bogus\""), std::string::npos);
+
+    // Up brings the line back.
+    ASSERT_TRUE(shell.typeAndWait(kUp, "show ver"));
+    ASSERT_TRUE(shell.typeAndWait("\n", "QVTS Version 1.9\n\nQVTS> ")) << shell.sinceKeys();
+
+    // Before a login a receiver command only says so.
+    ASSERT_TRUE(shell.typeAndWait("show satellite\n", kNotLoggedIn + "\nQVTS> ")) << shell.sinceKeys();
+
+    // Ctrl-D does nothing on a line with text; on an empty one it leaves.
+    ASSERT_TRUE(shell.typeAndWait("x\x04\x7f", "\b \b"));
+    ASSERT_TRUE(shell.typeAndWait("\x04", "quit\n"));
+    ASSERT_TRUE(shell.process.wait(kWaitMs));
+    EXPECT_TRUE(shell.process.exitedNormally());
+    EXPECT_EQ(shell.process.exitStatus(), 0);
+    EXPECT_TRUE(terminalIsRestored(shell.process));
+}
+
+TEST(ShellEndToEnd, HistoryKeepsTheNewest256Lines)
+{
+    Shell shell;
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitFor("QVTS> "));
+    // "sleep 0" sleeps not at all; the number tells the lines apart.
+    for (int i = 0; i < 257; ++i)
+        ASSERT_TRUE(shell.typeAndWait("sleep 0 " + std::to_string(i) + "\n", "QVTS> ")) << i;
+    ASSERT_TRUE(shell.typeAndWait("history\n", "255. sleep 0 256\n\nQVTS> ")) << shell.sinceKeys();
+    const std::string listing = shell.sinceKeys();
+    EXPECT_NE(listing.find("\nCommand history:\n  0. sleep 0 1\n  1. sleep 0 2\n"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("sleep 0 0\n"), std::string::npos);
+    EXPECT_EQ(listing.find(". history"), std::string::npos);
+
+    // Down first shows the second oldest line.
+    ASSERT_TRUE(shell.typeAndWait("\x1b[B", "sleep 0 2"));
+    ASSERT_TRUE(shell.typeAndWait("\x15quit\n", "quit"));
+    ASSERT_TRUE(shell.process.wait(kWaitMs));
+    EXPECT_EQ(shell.process.exitStatus(), 0);
+}
+
+TEST(ShellEndToEnd, QuestionMarkListsAtOnceAndHelpPagesKeyByKey)
+{
+    Shell shell;
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitFor("QVTS> "));
+
+    // No Enter: the listing comes at the "?", and the line is offered again.
+    ASSERT_TRUE(shell.typeAndWait("show ?", "  lnb                  Display LNB control settings and status.\n\nQVTS> show "))
+        << shell.sinceKeys();
+    EXPECT_NE(shell.sinceKeys().find("\nCommands available:\n  help "), std::string::npos);
+
+    // "help", answering every "-- More --" with a key until the listing ends.
+    ASSERT_TRUE(shell.typeAndWait("\x15help\n", "Commands available:"));
+    int pauses = 0;
+    for (;;) {
+        ASSERT_TRUE(shell.waitUntil([&](const std::string& listing) {
+            return occurrences(listing, "-- More --") > pauses || listing.find("QVTS> ") != std::string::npos;
+        })) << shell.sinceKeys();
+        if (occurrences(shell.sinceKeys(), "-- More --") == pauses)
+            break;
+        ++pauses;
+        ASSERT_TRUE(shell.process.type(" "));
+    }
+    const std::string listing = shell.sinceKeys();
+    EXPECT_NE(listing.find("  sleep                     Sleeps given number of seconds.\n"), std::string::npos)
+        << listing;
+    EXPECT_EQ(listing.find("  li "), std::string::npos);
+    ASSERT_TRUE(shell.process.type("exit\n"));
+    ASSERT_TRUE(shell.process.wait(kWaitMs));
+    EXPECT_EQ(shell.process.exitStatus(), 0);
+}
+
+TEST(ShellEndToEnd, TerminalIsRestoredAfterSigterm)
+{
+    Shell shell;
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitFor("QVTS> "));
+    ASSERT_TRUE(terminalIsRaw(shell.process));
+    ASSERT_EQ(kill(shell.process.pid(), SIGTERM), 0);
+    ASSERT_TRUE(shell.process.wait(kWaitMs));
+    EXPECT_TRUE(shell.process.killedBy(SIGTERM));
+    EXPECT_TRUE(terminalIsRestored(shell.process));
+}
+
+TEST(ShellEndToEnd, AfterTheIdleAlarmTheNextKeyEndsTheShellWithoutRunningTheLine)
+{
+    Shell shell;
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitFor("QVTS> "));
+    ASSERT_TRUE(shell.typeAndWait("xyz", "xyz"));
+    ASSERT_EQ(kill(shell.process.pid(), SIGALRM), 0);
+    ASSERT_TRUE(shell.waitFor("\nNo activity for 600 seconds.  Exiting.\n")) << shell.sinceKeys();
+    // Still waiting for the key.
+    EXPECT_TRUE(terminalIsRaw(shell.process));
+    ASSERT_TRUE(shell.process.type("\n"));
+    ASSERT_TRUE(shell.process.wait(kWaitMs));
+    EXPECT_EQ(shell.process.exitStatus(), 0);
+    EXPECT_EQ(shell.process.output().find("Invalid command"), std::string::npos) << shell.process.output();
+    EXPECT_TRUE(terminalIsRestored(shell.process));
+}
+
+TEST(ShellEndToEnd, ReadsAScriptWithCarriageReturnsFromAPipe)
+{
+    Process qvts;
+    ASSERT_TRUE(qvts.start({"/bin/sh", "-c", std::string("printf 'show ver\\r\\nquit\\r\\n' | ") + QVTS_BINARY}));
+    ASSERT_TRUE(qvts.wait(kWaitMs));
+    EXPECT_EQ(qvts.exitStatus(), 0);
+    EXPECT_NE(qvts.out().find("\nQVTS Version 1.9\n"), std::string::npos) << qvts.out();
+    EXPECT_EQ(qvts.out().find("Invalid"), std::string::npos) << qvts.out();
+}
+
+// A stand-in K60E on 127.0.0.2 for the tests that log in.
+class LoggedInShell : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim_.state().lock()->password = kPassword;
+        std::string error;
+        ASSERT_TRUE(sim_.start(&error)) << error;
+    }
+
+    // What switch mode prints for the switches.
+    static std::string switchModeOutput(const std::vector<std::string>& switches)
+    {
+        std::vector<std::string> argv = {QVTS_BINARY, "-ip", "127.0.0.2", "-pw", kPassword};
+        argv.insert(argv.end(), switches.begin(), switches.end());
+        Process qvts;
+        if (!qvts.start(argv) || !qvts.wait(kWaitMs))
+            return "";
+        return qvts.out();
+    }
+
+    SimReceiver sim_{createSimModel("k60e"), "127.0.0.2"};
+};
+
+TEST_F(LoggedInShell, AddressLogsInWithoutEchoAndShowsAsSwitchModeDoes)
+{
+    // Switch mode ends with the line break that follows its reboot step.
+    std::string satellite = withoutReturns(switchModeOutput({"-shsat"}));
+    ASSERT_EQ(satellite.back(), '\n');
+    satellite.pop_back();
+    ASSERT_NE(satellite.find("Signal Lock"), std::string::npos) << satellite;
+
+    Shell shell({"127.0.0.2"});
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitFor("Password: "));
+    EXPECT_TRUE(terminalIsRaw(shell.process));
+    ASSERT_TRUE(shell.typeAndWait(std::string(kPassword) + "\n", "QVTS Utility\n\nQVTS 127.0.0.2> "))
+        << shell.sinceKeys();
+    EXPECT_EQ(shell.process.output().find(kPassword), std::string::npos);
+
+    ASSERT_TRUE(shell.typeAndWait("show satellite\n", "\nQVTS 127.0.0.2> "));
+    EXPECT_EQ(shell.sinceKeys(), "show satellite\n" + satellite + "\nQVTS 127.0.0.2> ");
+
+    ASSERT_TRUE(shell.typeAndWait("show satellite | include Lock\n", "\nQVTS 127.0.0.2> "));
+    EXPECT_EQ(shell.sinceKeys(),
+              "show satellite | include Lock\n\tSignal Lock:\t\tOn\n\tData Lock:\t\tOn\n\nQVTS 127.0.0.2> ");
+
+    ASSERT_TRUE(shell.typeAndWait("sh tu | count\n", "\nQVTS 127.0.0.2> "));
+    EXPECT_EQ(shell.sinceKeys(),
+              "sh tu | count\n" + std::to_string(occurrences(satellite, "\n")) + "\n\nQVTS 127.0.0.2> ");
+
+    // The new password is shown nowhere afterwards.
+    ASSERT_TRUE(shell.typeAndWait("set password n3wpass\n", "Password changed successfully.\n"))
+        << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("history\n", "\nQVTS 127.0.0.2> "));
+    EXPECT_NE(shell.sinceKeys().find(". set password ********\n"), std::string::npos) << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait(kUp + kUp, "set password ********"));
+    EXPECT_EQ(shell.process.output().find("n3wpass", shell.process.output().find("history")), std::string::npos);
+    EXPECT_EQ(sim_.state().lock()->password, "n3wpass");
+
+    ASSERT_TRUE(shell.process.type("\x15quit\n"));
+    ASSERT_TRUE(shell.process.wait(kWaitMs));
+    EXPECT_EQ(shell.process.exitStatus(), 0);
+}
+
+TEST_F(LoggedInShell, ListThenItsNumberLogsIn)
+{
+    Shell shell;
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitFor("QVTS> "));
+    ASSERT_TRUE(shell.typeAndWait("list\n", "\nSelect receiver by number to connect to or 0 to exit: ", kListWaitMs))
+        << shell.sinceKeys();
+    EXPECT_NE(shell.sinceKeys().find("1. K60E\tIP address: 127.0.0.2\tMAC: 02-14-37-00-00-01\n"), std::string::npos)
+        << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("1\n", "1\nPassword: ")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait(std::string(kPassword) + "\n", "\nQVTS 127.0.0.2> ")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("show device\n", "Device Type:\tK60E\n")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.process.type("exit\n"));
+    ASSERT_TRUE(shell.process.wait(kWaitMs));
+    EXPECT_EQ(shell.process.exitStatus(), 0);
+}
+
+} // namespace
