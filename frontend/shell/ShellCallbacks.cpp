@@ -6,6 +6,7 @@
 
 #include "frontend/CommandConsole.h"
 #include "frontend/CommandSupport.h"
+#include "frontend/FirmwareUpdateCommand.h"
 #include "frontend/LoginCommands.h"
 #include "frontend/LoginState.h"
 #include "frontend/ShowCommands.h"
@@ -39,6 +40,15 @@ bool asksForUsage(const ShellWords& words)
 bool printUsageIfAsked(const ShellWords& words, const char* usage)
 {
     if (!asksForUsage(words)) {
+        return false;
+    }
+    commandPrintf("%s", usage);
+    return true;
+}
+
+bool printUsageIfAskedOrMissing(const ShellWords& words, const char* usage)
+{
+    if (words.at(0) != nullptr && !asksForUsage(words)) {
         return false;
     }
     commandPrintf("%s", usage);
@@ -216,4 +226,13 @@ int sleepCommand(CommandShell&, const std::string&, const ShellWords& words)
         sleep(static_cast<unsigned>(seconds));
     }
     return 0;
+}
+
+int updateFirmwareCommand(CommandShell&, const std::string&, const ShellWords& words)
+{
+    if (printUsageIfAskedOrMissing(words, "\nupdate firmware <firmware-code-file>\nUpdates receiver firmware using "
+                                          "given code file.\n")) {
+        return 0;
+    }
+    return updateFirmwareFromFile(words.at(0));
 }

@@ -14,6 +14,8 @@
 bool asksForUsage(const ShellWords& words);
 // The usage text when asked for (answer true: the callback returns 0).
 bool printUsageIfAsked(const ShellWords& words, const char* usage);
+// The same when no word was typed either.
+bool printUsageIfAskedOrMissing(const ShellWords& words, const char* usage);
 // An "on"/"off" word: 1 or 0, or -1 after the message (also when absent).
 int onOffWord(const char* word);
 // The prompt's host name: "QVTS", with the receiver's address after a login.
@@ -31,3 +33,4 @@ int showSatelliteCommand(CommandShell& shell, const std::string& path, const She
 int showTrafficCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
 int showLnbCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
 int sleepCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
+int updateFirmwareCommand(CommandShell& shell, const std::string& path, const ShellWords& words);

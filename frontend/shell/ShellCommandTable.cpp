@@ -16,6 +16,7 @@ namespace {
 const ShellCommandRow shellCommandRows_[] = {
     {"show", nullptr, nullptr, false},
     {"set", nullptr, nullptr, false},
+    {"update", nullptr, nullptr, false},
     {"login", loginCommand, "Connect and log in to a Dunmox Receiver.", false},
     {"li", loginCommand, "Connect and log in to a Dunmox Receiver.", false},
     {"set password", setPasswordCommand, "Change receiver password.", true},
@@ -30,6 +31,8 @@ const ShellCommandRow shellCommandRows_[] = {
     {"show traffic", showTrafficCommand, "Display traffic statistics for all interfaces.", false},
     {"show lnb", showLnbCommand, "Display LNB control settings and status.", false},
     {"sleep", sleepCommand, "Sleeps given number of seconds.", false},
+    {"update firmware", updateFirmwareCommand, "Update receiver firmware from code file.  *Only available on K80.",
+     false},
 };
 
 } // namespace

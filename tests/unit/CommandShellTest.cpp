@@ -2,6 +2,7 @@
 // table, word splitting, filters, history and the argument readers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,6 +26,9 @@ class ShellFixture : public testing::Test {
 protected:
     ShellFixture()
     {
+        // A "-- More --" pause reads a key: here it finds the end of input.
+        noKeys_ = open("/dev/null", O_RDONLY);
+        ShellInput::reset(noKeys_);
         out_ = open_memstream(&buffer_, &size_);
         shell.setOutput(out_);
         shell.setHostname("QVTS");
@@ -35,6 +39,8 @@ protected:
         shell.setOutput(nullptr);
         fclose(out_);
         free(buffer_);
+        ShellInput::reset();
+        close(noKeys_);
     }
 
     // Runs a line; answers its result and takes what it wrote.
@@ -54,6 +60,7 @@ protected:
     CommandShell shell;
 
 private:
+    int noKeys_ = -1;
     FILE* out_ = nullptr;
     char* buffer_ = nullptr;
     size_t size_ = 0;
@@ -127,6 +134,9 @@ TEST_F(ProgramShell, MatchesUniquePrefixesAndReportsWhatDoesNotMatch)
         {"logi ?x", 0, "\nlogin <ip-address>\nInitiates connection to a receiver identified by the given IP address.\n"},
         {"lis", 0, "No local receivers found.\n"},
         {"logout", 0, ""},
+        {"update", 0, "Incomplete command\r\n"},
+        {"up fi", 0, "\nupdate firmware <firmware-code-file>\nUpdates receiver firmware using given code file.\n"},
+        {"up fi code.bin", 0, notLoggedIn},
         {"   ", 0, ""},
     };
     for (const auto& c : cases) {
@@ -375,7 +385,6 @@ TEST_F(ShellFixture, LongHelpListingStopsAtMoreUntilAKey)
     EXPECT_NE(text.find("Short help.\r\n-- More --\r\n  cmd16 "), std::string::npos) << text;
     EXPECT_EQ(text.find("-- More --"), text.rfind("-- More --"));
     EXPECT_EQ(ShellInput::readByte(), 'y');
-    ShellInput::reset();
     close(keys[0]);
 }
 
