@@ -85,6 +85,13 @@ int logoutReceiver()
     return 0;
 }
 
+std::string receiverListText(Receiver* receiver)
+{
+    const int deviceType = receiver->getValue(DEVICE_TYPE, 0)->toShort();
+    return receiver->valueText(DEVICE_TYPE, deviceType) + "\tIP address: " +
+           receiver->getValue(RECEIVER_IP, 0)->toString() + "\tMAC: " + receiver->getValue(RECEIVER_MAC, 0)->toString();
+}
+
 int listLocalReceivers()
 {
     std::list<Receiver*> found;
@@ -96,11 +103,7 @@ int listLocalReceivers()
         commandPrintf("No local receivers found.\n");
     }
     for (Receiver* receiver : found) {
-        const int deviceType = receiver->getValue(DEVICE_TYPE, 0)->toShort();
-        commandPrintf("%s\tIP address: %s\tMAC: %s\n",
-                      receiver->valueText(DEVICE_TYPE, deviceType).c_str(),
-                      receiver->getValue(RECEIVER_IP, 0)->toString().c_str(),
-                      receiver->getValue(RECEIVER_MAC, 0)->toString().c_str());
+        commandPrintf("%s\n", receiverListText(receiver).c_str());
     }
     for (Receiver* receiver : found) {
         delete receiver;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+class Receiver;
+
 // The commands that make, end or act on the login. Each prints its own texts
 // and answers 0 for success, -1 for failure (exceptions noted).
 
@@ -13,6 +17,8 @@ int logoutReceiver();
 
 // Lists the receivers heard on the local subnet; needs no login. Always 0.
 int listLocalReceivers();
+// One receiver of the list: its model, address and MAC, tab-separated.
+std::string receiverListText(Receiver* receiver);
 
 // Asks the receiver to reboot. 0 also when it does not acknowledge.
 int rebootReceiver();

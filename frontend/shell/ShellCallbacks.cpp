@@ -156,11 +156,7 @@ int listCommand(CommandShell& shell, const std::string&, const ShellWords& words
     }
     int number = 0;
     for (Receiver* receiver : found) {
-        const int deviceType = receiver->getValue(DEVICE_TYPE, 0)->toShort();
-        commandPrintf("%d. %s\tIP address: %s\tMAC: %s\n", ++number,
-                      receiver->valueText(DEVICE_TYPE, deviceType).c_str(),
-                      receiver->getValue(RECEIVER_IP, 0)->toString().c_str(),
-                      receiver->getValue(RECEIVER_MAC, 0)->toString().c_str());
+        commandPrintf("%d. %s\n", ++number, receiverListText(receiver).c_str());
     }
     // The question waits for an answer: it bypasses the filters.
     writeDirectly("\nSelect receiver by number to connect to or 0 to exit: ");

@@ -82,6 +82,26 @@ public:
             },
             timeoutMs);
     }
+    // Types the keys, then answers each "-- More --" with a key until `text`
+    // follows.
+    bool typeThroughPages(const std::string& keys, const std::string& text)
+    {
+        if (!typeAndWait(keys, ""))
+            return false;
+        int pauses = 0;
+        for (;;) {
+            const bool progressed = waitUntil([&](const std::string& since) {
+                return occurrences(since, "-- More --") > pauses || since.find(text) != std::string::npos;
+            });
+            if (!progressed)
+                return false;
+            if (occurrences(sinceKeys(), "-- More --") == pauses)
+                return true;
+            ++pauses;
+            if (!process.type(" "))
+                return false;
+        }
+    }
     // Waits until `condition` holds for what came since the last keys.
     bool waitUntil(const std::function<bool(const std::string&)>& condition, int timeoutMs = kWaitMs)
     {
@@ -158,22 +178,14 @@ TEST(ShellEndToEnd, QuestionMarkListsAtOnceAndHelpPagesKeyByKey)
     ASSERT_TRUE(shell.waitFor("QVTS> "));
 
     // No Enter: the listing comes at the "?", and the line is offered again.
-    ASSERT_TRUE(shell.typeAndWait("show ?", "  lnb                  Display LNB control settings and status.\n\nQVTS> show "))
+    ASSERT_TRUE(shell.typeThroughPages("show ?", "  lnb                  Display LNB control settings and status.\n\nQVTS> show "))
         << shell.sinceKeys();
     EXPECT_NE(shell.sinceKeys().find("\nCommands available:\n  help "), std::string::npos);
 
     // "help", answering every "-- More --" with a key until the listing ends.
-    ASSERT_TRUE(shell.typeAndWait("\x15help\n", "Commands available:"));
-    int pauses = 0;
-    for (;;) {
-        ASSERT_TRUE(shell.waitUntil([&](const std::string& listing) {
-            return occurrences(listing, "-- More --") > pauses || listing.find("QVTS> ") != std::string::npos;
-        })) << shell.sinceKeys();
-        if (occurrences(shell.sinceKeys(), "-- More --") == pauses)
-            break;
-        ++pauses;
-        ASSERT_TRUE(shell.process.type(" "));
-    }
+    ASSERT_TRUE(shell.typeThroughPages("\x15help\n", "\nQVTS> ")) << shell.sinceKeys();
+    // The table has more than one screen of commands.
+    EXPECT_GE(occurrences(shell.sinceKeys(), "-- More --\n"), 1);
     const std::string listing = shell.sinceKeys();
     EXPECT_NE(listing.find("  sleep                     Sleeps given number of seconds.\n"), std::string::npos)
         << listing;
