@@ -9,6 +9,7 @@
 
 #include "frontend/CommandConsole.h"
 #include "frontend/CommandSupport.h"
+#include "frontend/ConfigurationCommands.h"
 #include "frontend/DestinationMapCommands.h"
 #include "frontend/FirmwareUpdateCommand.h"
 #include "frontend/LoginCommands.h"
@@ -53,6 +54,9 @@ const SwitchCommands programCommands = {
     deleteVideoDestination,
     showVideoForwarding,
     setCamWatchdogInterval,
+    saveReceiverConfiguration,
+    loadReceiverConfiguration,
+    showXmlStatus,
 };
 
 // A switch value read as a number the way the C library reads one
@@ -180,6 +184,12 @@ const SwitchRow switchRows[] = {
      nullptr},
     {"-shcam", [](const CommandLineOptions& o) { return o.shcam.found; },
      [](const CommandLineOptions&, const SwitchCommands& c) { c.showCam(); }, nullptr},
+    {"-save", [](const CommandLineOptions& o) { return o.save.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.saveReceiverConfiguration(o.save.value.c_str()); },
+     nullptr},
+    {"-load", [](const CommandLineOptions& o) { return o.load.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.loadReceiverConfiguration(o.load.value.c_str()); },
+     nullptr},
     {"-addvid", [](const CommandLineOptions& o) { return o.addvid.found; },
      [](const CommandLineOptions& o, const SwitchCommands& c) { addVideoFromSwitch(o.addvid, c); }, nullptr},
     {"-delvid", [](const CommandLineOptions& o) { return o.delvid.found; },
@@ -194,6 +204,8 @@ const SwitchRow switchRows[] = {
     // separates their output from what came before, reboot or not.
     {"-reboot", [](const CommandLineOptions& o) { return o.reboot.found; },
      [](const CommandLineOptions&, const SwitchCommands& c) { c.rebootReceiver(); }, "\n"},
+    {"-xmlstatus", [](const CommandLineOptions& o) { return o.xmlstatus.found; },
+     [](const CommandLineOptions&, const SwitchCommands& c) { c.showXmlStatus(); }, nullptr},
     {"-camwatchdog", [](const CommandLineOptions& o) { return o.camwatchdog.found; },
      [](const CommandLineOptions& o, const SwitchCommands& c) { c.setCamWatchdogInterval(o.camwatchdog.value); },
      nullptr},

@@ -35,6 +35,9 @@ struct SwitchCommands {
     int (*deleteVideoDestination)(const char* ip, int port, int program);
     int (*showVideoForwarding)();
     int (*setCamWatchdogInterval)(int seconds);
+    int (*saveReceiverConfiguration)(const char* fileName);
+    int (*loadReceiverConfiguration)(const char* fileName);
+    int (*showXmlStatus)();
 };
 
 const SwitchCommands& programSwitchCommands();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "receiver/ParameterValue.h"
@@ -9,6 +10,8 @@
 // Size of every status datagram buffer. Receive buffers are zeroed before
 // each receive, so a decoder reading a field past a short datagram sees 0.
 constexpr int STATUS_PACKET_SIZE = 1500;
+
+class TiXmlNode;
 
 // The abstract receiver: per parameter id the model's flag word, the current
 // value (last read) and the pending value (staged, sent by commit), plus the
@@ -80,6 +83,31 @@ public:
     bool sendCommand(int socketIndex, const uint8_t* message, int length);
     bool sendRequest(int socketIndex, const uint8_t* request, uint8_t* reply, int requestLength, int replyLength);
     bool decodeStatus();
+
+    // XML documents of the current values (as last decoded). Each builder
+    // appends its root element to `parent`; the print wrappers write the
+    // document to an open stream, the save wrappers to a named file; the
+    // wrappers answer 0.
+    void addReceiverElement(TiXmlNode* parent);
+    void addConfigurationElement(TiXmlNode* parent);
+    void addDefinitionElement(TiXmlNode* parent);
+    void addStatusElement(TiXmlNode* parent);
+    int printReceiverXml(FILE* stream);
+    int printConfigurationXml(FILE* stream);
+    int printDefinitionXml(FILE* stream);
+    int printStatusXml(FILE* stream);
+    int saveReceiverXml(const std::string& fileName);
+    int saveConfigurationXml(const std::string& fileName);
+    int saveDefinitionXml(const std::string& fileName);
+    int saveStatusXml(const std::string& fileName);
+
+    // The configuration file ("K40_CONFIG"): written from the current values
+    // and lists; 0 when the whole file was written, -1 when it could not be.
+    int saveConfiguration(const std::string& fileName);
+    // Reads a configuration file into the pending values (nothing is sent).
+    // 0 on success; any other result (ConfigurationFormat::LoadResult) leaves
+    // nothing staged. `applyNetwork` also stages the file's NETWORK settings.
+    int loadConfiguration(const std::string& fileName, bool applyNetwork);
 
     bool isPollingForStatus() const { return pollForStatus; }
     void setPollForStatus(bool poll) { pollForStatus = poll; }

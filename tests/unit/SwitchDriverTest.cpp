@@ -83,6 +83,9 @@ const SwitchCommands recordingCommands = {
     },
     [] { return record("show video"); },
     [](int seconds) { return record("cam watchdog " + std::to_string(seconds)); },
+    [](const char* fileName) { return record(std::string("save ") + fileName); },
+    [](const char* fileName) { return record(std::string("load ") + fileName); },
+    [] { return record("xml status"); },
 };
 
 // Parses the words as a command line (the program name is added).
@@ -168,6 +171,16 @@ TEST_F(SwitchDriverTest, TableSwitchesRunInTheDriversOrder)
         "show video",
         "reboot",
         "cam watchdog 30",
+    };
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(capture.take(), "\n");
+}
+
+TEST_F(SwitchDriverTest, ConfigurationFilesBeforeTheRebootAndXmlStatusAfterIt)
+{
+    run({"-xmlstatus", "-reboot", "-load", "b.xml", "-save", "a.xml", "-shtraf", "-ip", "10.0.0.5", "-pw", "pw"});
+    const std::vector<std::string> expected = {
+        "login 10.0.0.5 5000 pw", "show traffic", "save a.xml", "load b.xml", "reboot", "xml status",
     };
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(capture.take(), "\n");

@@ -1,0 +1,134 @@
+// Saving, loading and the XML status against qvts-sim, as an operator runs
+// them: files written and read back, what the receiver keeps, and that a
+// load that fails sends nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/EndToEnd.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+const char* const kPassword = "k60pass";
+// The receiver's ports, as the tests read the protocol.
+constexpr uint16_t kNetworkPort = 6517;
+constexpr uint16_t kTunerPort = 6531;
+
+// `from` replaced by `to`, which must be there.
+std::string edited(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class ConfigurationEndToEnd : public testing::Test {
+protected:
+    std::string file(const std::string& name) { return files_.file(name); }
+
+    QvtsRun run(const std::string& address, std::vector<std::string> switches)
+    {
+        std::vector<std::string> argv = {"-ip", address, "-pw", kPassword};
+        argv.insert(argv.end(), switches.begin(), switches.end());
+        return runQvts(argv);
+    }
+
+    // Save, load an edited copy, load the saved file again: the receiver
+    // ends where it began, at its own address throughout.
+    void roundTrip(const std::string& model, const std::string& address, const std::string& rfFrom,
+                   const std::string& rfTo)
+    {
+        SimProcess sim(model, address, {"--password", kPassword});
+        ASSERT_READY(sim);
+        const std::string a = file("a.xml");
+        QvtsRun saved = run(address, {"-save", a});
+        ASSERT_TRUE(saved.ended) << saved.out << saved.err;
+        EXPECT_EQ(saved.out, "\nConfiguration saved to " + a + ".\n\n");
+        const std::string original = readFile(a);
+        ASSERT_NE(original.find("<K40_CONFIG>"), std::string::npos) << original;
+        EXPECT_NE(original.find("ReceiverIP=\"" + address + "\""), std::string::npos) << original;
+        EXPECT_EQ(original.find(kPassword), std::string::npos) << "no password in the file";
+
+        // Another frequency, another address, netmask and gateway.
+        std::string changed = edited(original, "RF=\"" + rfFrom + "\"", "RF=\"" + rfTo + "\"");
+        changed = edited(changed, "ReceiverIP=\"" + address + "\"", "ReceiverIP=\"10.20.30.40\"");
+        changed = edited(changed, "SubnetMask=\"255.0.0.0\"", "SubnetMask=\"255.255.0.0\"");
+        changed = edited(changed, "DefaultGateway=\"127.0.0.1\"", "DefaultGateway=\"10.20.0.1\"");
+        const std::string b = file("b.xml");
+        writeFile(b, changed);
+        QvtsRun loaded = run(address, {"-load", b});
+        ASSERT_TRUE(loaded.ended) << loaded.out << loaded.err;
+        EXPECT_EQ(loaded.out, "\nConfiguration loaded.\n\n");
+
+        const std::string c = file("c.xml");
+        QvtsRun after = run(address, {"-save", c});
+        ASSERT_TRUE(after.ended) << after.out << after.err;
+        EXPECT_EQ(readFile(c), edited(original, "RF=\"" + rfFrom + "\"", "RF=\"" + rfTo + "\""))
+            << "the new frequency, the receiver's own address, netmask and gateway";
+
+        QvtsRun back = run(address, {"-load", a});
+        EXPECT_EQ(back.out, "\nConfiguration loaded.\n\n");
+        const std::string d = file("d.xml");
+        run(address, {"-save", d});
+        EXPECT_EQ(readFile(d), original);
+    }
+
+    TempDirectory files_;
+};
+
+TEST_F(ConfigurationEndToEnd, K60ELoadRestoresWhatWasSaved)
+{
+    roundTrip("k60e", "127.0.0.2", "1234", "1300");
+}
+
+TEST_F(ConfigurationEndToEnd, K80LoadRestoresWhatWasSaved)
+{
+    roundTrip("k80", "127.0.0.3", "1234", "1300");
+}
+
+TEST_F(ConfigurationEndToEnd, XmlStatusPrintsTheStatusDocument)
+{
+    SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+    QvtsRun shown = run("127.0.0.2", {"-xmlstatus"});
+    ASSERT_TRUE(shown.ended) << shown.out << shown.err;
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out.rfind("\n<RECEIVER_STATUS TIME_STAMP=\"", 0), 0u) << shown.out;
+    EXPECT_NE(shown.out.find("\n    <DEVICE_TYPE>K60E</DEVICE_TYPE>\n    <RECEIVER_MAC>"), std::string::npos)
+        << shown.out;
+    EXPECT_NE(shown.out.find("<SIGNAL_LOCK>Locked</SIGNAL_LOCK>"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("</RECEIVER_STATUS>\n"), std::string::npos) << shown.out;
+}
+
+TEST_F(ConfigurationEndToEnd, AFailedLoadSendsNothing)
+{
+    SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+    const std::string a = file("a.xml");
+    run("127.0.0.2", {"-save", a});
+    const std::string original = readFile(a);
+
+    const std::string broken[] = {
+        edited(edited(original, "<CONTENT>", "<CONTENTS>"), "</CONTENT>", "</CONTENTS>"),
+        edited(original, "RF=\"1234\"", "RF=\"12 34\""),
+    };
+    for (const std::string& text : broken) {
+        const std::string b = file("b.xml");
+        writeFile(b, text);
+        QvtsRun failed = run("127.0.0.2", {"-load", b});
+        ASSERT_TRUE(failed.ended) << failed.out << failed.err;
+        EXPECT_EQ(failed.out, "\nError loading configuration from file.\n\n");
+    }
+    QvtsRun missing = run("127.0.0.2", {"-load", file("missing.xml")});
+    EXPECT_EQ(missing.out, "\nError loading configuration from file.\n\n");
+
+    ASSERT_TRUE(sim.stop());
+    EXPECT_TRUE(sim.received(kNetworkPort).empty());
+    EXPECT_TRUE(sim.received(kTunerPort).empty());
+}
+
+} // namespace

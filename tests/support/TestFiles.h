@@ -1,0 +1,55 @@
+#pragma once
+
+// Files a test writes and reads: a directory of its own under /tmp, removed
+// with everything the test named in it.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+class TempDirectory {
+public:
+    TempDirectory()
+    {
+        char pattern[] = "/tmp/qvts-test-XXXXXX";
+        path_ = mkdtemp(pattern) != nullptr ? pattern : "";
+    }
+    ~TempDirectory()
+    {
+        for (const std::string& name : names_)
+            std::remove(name.c_str());
+        if (!path_.empty())
+            rmdir(path_.c_str());
+    }
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+
+    const std::string& path() const { return path_; }
+    // A file in the directory, removed with it.
+    std::string file(const std::string& name)
+    {
+        names_.push_back(path_ + "/" + name);
+        return names_.back();
+    }
+
+private:
+    std::string path_;
+    std::vector<std::string> names_;
+};

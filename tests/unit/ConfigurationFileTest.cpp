@@ -1,0 +1,502 @@
+// The configuration file: what the writer puts in it, what the reader stages
+// from it, and that a load that fails stages nothing.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "receiver/ConfigurationFormat.h"
+#include "receiver/families/K60E.h"
+#include "receiver/families/K60G.h"
+#include "receiver/families/K60H.h"
+#include "tests/support/FakeReceiver.h"
+#include "tests/support/FilledK60.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+using namespace ConfigurationFormat;
+
+constexpr uint8_t kK60E = 0x73;
+constexpr uint8_t kK60G = 0x78;
+constexpr uint8_t kK60H = 0x74;
+
+std::string fixture(const std::string& name)
+{
+    return readFile(std::string(QVTS_FIXTURES) + "/" + name);
+}
+
+// Every list entry of the free tables as the receiver reads them: free PIDs,
+// no destinations.
+template <typename Model>
+void fillFreeLists(FilledK60<Model>& r)
+{
+    for (int i = 0; i < r.listSize(PID); ++i)
+        r.entry(PID, i, "8191").entry(RAW_FORWARD_FLAG, i, "1").entry(DESTINATION_MASK, i, "0");
+    for (int i = 0; i < 16; ++i) {
+        r.entry(PID_DESTINATION_IP, i, "0.0.0.0").entry(PID_DESTINATION_PORT, i, "0");
+        r.entry(PROGRAM_NUMBER, i, "0").entry(PMT_PID, i, "0").entry(CA_PROGRAM_NUMBER, i, "0");
+        r.entry(ORIGINAL_IP, i, "0.0.0.0").entry(NEW_IP, i, "0.0.0.0").entry(IP_REMAP_MASK, i, "0.0.0.0");
+        r.entry(IP_REMAP_TTL, i, "0").entry(IP_REMAP_ACTION, i, "0");
+    }
+}
+
+// A K60E as a login leaves it: settings decoded, tables read.
+std::unique_ptr<FilledK60<K60E>> configuredK60E()
+{
+    const auto packet = k60ReplyOf(kK60E);
+    auto r = std::make_unique<FilledK60<K60E>>(packet.data());
+    fillFreeLists(*r);
+    r->value(RECEIVER_IP, "10.1.2.3")
+        .value(SUBNET_MASK, "255.255.255.0")
+        .value(DEFAULT_GATEWAY_IP, "10.1.2.1")
+        .value(UNICAST_STATUS_IP, "10.1.2.50")
+        .value(UNICAST_STATUS_PORT, "6000")
+        .value(BROADCAST_STATUS_PORT, "6516")
+        .value(IGMP_ENABLE, "1")
+        .value(LBAND_FREQUENCY, "1210")
+        .value(SYMBOL_RATE, "27500")
+        .value(LO_FREQUENCY, "10750")
+        .value(DVB_SIGNAL_TYPE_CONTROL, "2")
+        .value(LNB_POWER, "1")
+        .value(BAND, "0")
+        .value(POLARITY, "1")
+        .value(HI_VOLTAGE_SWITCH, "1")
+        .value(POLARITY_SWITCHING_VOLTAGE, "0")
+        .value(LONG_LINE_COMPENSATION_SWITCH, "0")
+        .value(BAND_SWITCHING_TONE_FREQUENCY, "1")
+        .value(FORWARD_ALL_FLAG, "0")
+        .value(FORWARD_NULLS_FLAG, "0")
+        .value(STREAM_DESTINATION_IP, "0.0.0.0")
+        .value(STREAM_DESTINATION_PORT, "0")
+        .value(CAM_WATCHDOG_INTERVAL, "30")
+        .value(IP_REMAP_ENABLE, "1");
+    // PID 0x100 raw to destinations 0 and 2 (mask 0xA000), PID 0x200 MPE,
+    // PID 0x300 raw to destination 1; destination 3 is spare.
+    r->entry(PID, 0, "256").entry(RAW_FORWARD_FLAG, 0, "1").entry(DESTINATION_MASK, 0, "40960");
+    r->entry(PID, 1, "512").entry(RAW_FORWARD_FLAG, 1, "0");
+    r->entry(PID, 3, "768").entry(RAW_FORWARD_FLAG, 3, "1").entry(DESTINATION_MASK, 3, "16384");
+    r->entry(PID_DESTINATION_IP, 0, "239.1.1.1").entry(PID_DESTINATION_PORT, 0, "5000");
+    r->entry(PID_DESTINATION_IP, 1, "239.1.1.2").entry(PID_DESTINATION_PORT, 1, "5001");
+    r->entry(PID_DESTINATION_IP, 2, "239.1.1.3").entry(PID_DESTINATION_PORT, 2, "5002");
+    r->entry(PID_DESTINATION_IP, 3, "239.1.1.4").entry(PID_DESTINATION_PORT, 3, "5003");
+    r->entry(PROGRAM_NUMBER, 1, "7").entry(PMT_PID, 1, "1000");
+    r->entry(CA_PROGRAM_NUMBER, 0, "12");
+    r->entry(ORIGINAL_IP, 0, "10.9.0.0").entry(NEW_IP, 0, "10.8.0.0").entry(IP_REMAP_MASK, 0, "255.255.0.0");
+    r->entry(IP_REMAP_TTL, 0, "16").entry(IP_REMAP_ACTION, 0, "2");
+    // A rule without an original address is not in use, whatever else it holds.
+    r->entry(NEW_IP, 1, "10.7.0.0").entry(IP_REMAP_ACTION, 1, "1");
+    return r;
+}
+
+class ConfigurationFileTest : public testing::Test {
+protected:
+    std::string path(const std::string& name) { return files_.file(name); }
+
+    TempDirectory files_;
+    const std::string& directory_ = files_.path();
+};
+
+// Nothing is marked changed and every pending value and entry reads as the
+// current one: the receiver object stages nothing.
+void expectNothingStaged(Receiver& r, const std::vector<std::pair<int, int>>& lists)
+{
+    for (int id = 1; id < MAX_RECEIVER_PARAM; ++id) {
+        EXPECT_FALSE(r.isPendingChanged(id)) << parameterName(id);
+        if (r.isWritable(id) && !r.isListParameter(id)) {
+            EXPECT_EQ(r.getValue(id, 1)->text, r.getValue(id, 0)->text) << parameterName(id);
+        }
+    }
+    for (const auto& list : lists)
+        for (int i = 0; i < list.second; ++i)
+            EXPECT_EQ(r.getListValue(list.first, i, 1)->text, r.getListValue(list.first, i, 0)->text)
+                << parameterName(list.first) << " " << i;
+}
+
+const std::vector<std::pair<int, int>> kK60ELists = {
+    {PID, 32},          {RAW_FORWARD_FLAG, 32}, {DESTINATION_MASK, 32}, {PID_DESTINATION_IP, 16},
+    {PID_DESTINATION_PORT, 16}, {PROGRAM_NUMBER, 16}, {PMT_PID, 16},   {CA_PROGRAM_NUMBER, 16},
+    {ORIGINAL_IP, 16},  {NEW_IP, 16},           {IP_REMAP_MASK, 16},    {IP_REMAP_TTL, 16},
+    {IP_REMAP_ACTION, 16},
+};
+
+TEST_F(ConfigurationFileTest, WriterLayout)
+{
+    auto r = configuredK60E();
+    const std::string file = path("k60e.xml");
+    ASSERT_EQ(0, r->saveConfiguration(file));
+    EXPECT_EQ(fixture("configuration-k60e.xml"), readFile(file));
+}
+
+// What the tables mean, position aside: PIDs in use with their processing
+// and destinations, spare destinations, PAT, CA programs and remap rules.
+std::string tableSummary(Receiver& r, int which)
+{
+    auto text = [&](int id, int i) { return r.getListValue(id, i, which)->toString(); };
+    auto code = [&](int id, int i) { return r.getListValue(id, i, which)->toShort(); };
+    std::ostringstream out;
+    std::set<std::string> used;
+    std::multiset<std::string> pids;
+    for (int i = 0; i < r.getValue(SIZE_PID_LIST, 0)->toShort(); ++i) {
+        if (code(PID, i) == 8191)
+            continue;
+        std::string line = text(PID, i) + (code(RAW_FORWARD_FLAG, i) ? " raw" : " mpe");
+        std::set<std::string> destinations;
+        const uint16_t mask = static_cast<uint16_t>(code(DESTINATION_MASK, i));
+        for (int j = 0; code(RAW_FORWARD_FLAG, i) && j < 16; ++j) {
+            if (mask & destinationBit(j)) {
+                destinations.insert(text(PID_DESTINATION_IP, j) + ":" + text(PID_DESTINATION_PORT, j));
+                used.insert(text(PID_DESTINATION_IP, j) + ":" + text(PID_DESTINATION_PORT, j));
+            }
+        }
+        for (const std::string& d : destinations)
+            line += " " + d;
+        pids.insert(line);
+    }
+    for (const std::string& line : pids)
+        out << "pid " << line << "\n";
+    std::set<std::string> spare;
+    for (int j = 0; j < r.getValue(SIZE_DESTINATION_LIST, 0)->toShort(); ++j) {
+        const std::string d = text(PID_DESTINATION_IP, j) + ":" + text(PID_DESTINATION_PORT, j);
+        if (code(PID_DESTINATION_PORT, j) != 0 && used.count(d) == 0)
+            spare.insert(d);
+    }
+    for (const std::string& d : spare)
+        out << "spare " << d << "\n";
+    std::multiset<std::string> entries;
+    for (int i = 0; i < r.getValue(SIZE_MINI_PAT_LIST, 0)->toShort(); ++i)
+        if (code(PROGRAM_NUMBER, i) != 0)
+            entries.insert("pat " + text(PROGRAM_NUMBER, i) + " " + text(PMT_PID, i));
+    for (int i = 0; i < r.getValue(SIZE_CA_PROGRAM_LIST, 0)->toShort(); ++i)
+        if (code(CA_PROGRAM_NUMBER, i) != 0)
+            entries.insert("cam " + text(CA_PROGRAM_NUMBER, i));
+    for (int i = 0; i < r.getValue(SIZE_IP_REMAP_LIST, 0)->toShort(); ++i)
+        if (text(ORIGINAL_IP, i) != "0.0.0.0")
+            entries.insert("remap " + text(ORIGINAL_IP, i) + " " + text(NEW_IP, i) + " " + text(IP_REMAP_MASK, i) +
+                           " " + text(IP_REMAP_TTL, i) + " " + text(IP_REMAP_ACTION, i));
+    for (const std::string& e : entries)
+        out << e << "\n";
+    return out.str();
+}
+
+TEST_F(ConfigurationFileTest, WrittenFileLoadsBackAsTheSameConfiguration)
+{
+    auto r = configuredK60E();
+    const std::string file = path("round.xml");
+    ASSERT_EQ(0, r->saveConfiguration(file));
+    ASSERT_EQ(LOAD_OK, r->loadConfiguration(file, true));
+
+    for (int id = 1; id < MAX_RECEIVER_PARAM; ++id) {
+        if (!r->isWritable(id) || r->isListParameter(id) || id == PASSWORD)
+            continue;
+        // Only a file that forwards every PID names a stream destination.
+        if (id == STREAM_DESTINATION_IP || id == STREAM_DESTINATION_PORT)
+            continue;
+        EXPECT_EQ(r->getValue(id, 1)->text, r->getValue(id, 0)->text) << parameterName(id);
+    }
+    const std::string summary = tableSummary(*r, 0);
+    EXPECT_EQ(summary, tableSummary(*r, 1));
+    EXPECT_NE(summary.find("pid 256 raw 239.1.1.1:5000 239.1.1.3:5002\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("spare 239.1.1.4:5003\n"), std::string::npos) << summary;
+
+    // The destination table is renumbered in file order; entries follow
+    // their elements from position 0.
+    const std::pair<int, const char*> pending[] = {
+        {PID, "256"}, {DESTINATION_MASK, "49152"}, {PID_DESTINATION_IP, "239.1.1.1"},
+    };
+    for (const auto& p : pending)
+        EXPECT_EQ(r->getListValue(p.first, 0, 1)->text, p.second) << parameterName(p.first);
+    EXPECT_EQ(r->getListValue(PID_DESTINATION_IP, 1, 1)->text, "239.1.1.3");
+    EXPECT_EQ(r->getListValue(PID_DESTINATION_IP, 2, 1)->text, "239.1.1.2");
+    EXPECT_EQ(r->getListValue(DESTINATION_MASK, 2, 1)->text, "8192");
+    EXPECT_EQ(r->getListValue(PID_DESTINATION_IP, 3, 1)->text, "239.1.1.4");
+    EXPECT_EQ(r->getListValue(PID, 3, 1)->text, "8191") << "the null PID uses up position 3";
+    EXPECT_EQ(r->getListValue(PROGRAM_NUMBER, 0, 1)->text, "7");
+}
+
+// A file as an operator might edit it: only what a test names in it.
+std::string configurationText(const std::string& transportStream, const std::string& content = "",
+                              const std::string& signal = "RF=\"1210\" SymbolRate=\"27500\" SearchType=\"DVBS\"",
+                              const std::string& lnbSpec = "", const std::string& lnbControl = "")
+{
+    return "<K40_CONFIG>\n"
+           "<NETWORK ReceiverIP=\"10.1.2.3\" SubnetMask=\"255.255.255.0\" DefaultGateway=\"10.1.2.1\" "
+           "StatusDestinationIP=\"10.1.2.50\" StatusDestinationPort=\"6000\" IGMPFilter=\"OFF\" />\n"
+           "<SATELLITE><SIGNAL " + signal + " /><LNB><LNBSpec " + lnbSpec + " /><LNBControl " + lnbControl +
+           " /></LNB></SATELLITE>\n"
+           "<CONTENT><TRANSPORT_STREAM PIDS=\"Selected\">" + transportStream + "</TRANSPORT_STREAM>" + content +
+           "</CONTENT>\n</K40_CONFIG>\n";
+}
+
+std::string rawPid(const std::string& number, const std::vector<std::string>& destinations)
+{
+    std::string text = "<PID Number=\"" + number + "\" Processing=\"RAW\">";
+    for (const std::string& d : destinations) {
+        const size_t colon = d.find(':');
+        text += "<DESTINATION IPAddress=\"" + d.substr(0, colon) + "\" Port=\"" + d.substr(colon + 1) + "\" />";
+    }
+    return text + "</PID>";
+}
+
+TEST_F(ConfigurationFileTest, DestinationsShareEntriesAndAFullTableDropsTheRest)
+{
+    std::vector<std::string> seventeen;
+    for (int i = 1; i <= 17; ++i)
+        seventeen.push_back("239.2.0." + std::to_string(i) + ":6000");
+    struct Case {
+        const char* name;
+        std::string stream;
+        std::vector<std::pair<int, const char*>> pidEntries; // position, mask
+        std::vector<std::pair<int, const char*>> destinations; // entry, address
+    };
+    const Case cases[] = {
+        {"shared destination",
+         rawPid("100", {"10.0.0.5:5000"}) + rawPid("101", {"10.0.0.5:5000"}),
+         {{0, "32768"}, {1, "32768"}},
+         {{0, "10.0.0.5"}, {1, "0.0.0.0"}}},
+        {"seventeenth dropped",
+         rawPid("100", seventeen),
+         {{0, "65535"}},
+         {{15, "239.2.0.16"}}},
+        {"port 0 is a free entry",
+         rawPid("100", {"0.0.0.0:0", "10.0.0.6:5000"}),
+         {{0, "32768"}},
+         {{0, "10.0.0.6"}, {1, "0.0.0.0"}}},
+        {"null PID destinations are spare",
+         rawPid("NULL", {"10.0.0.7:7000", "10.0.0.8:7000"}) + rawPid("100", {"10.0.0.8:7000"}),
+         {{0, "0"}, {1, "16384"}},
+         {{0, "10.0.0.7"}, {1, "10.0.0.8"}, {2, "0.0.0.0"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = configuredK60E();
+        const std::string file = path("destinations.xml");
+        writeFile(file, configurationText(c.stream));
+        ASSERT_EQ(LOAD_OK, r->loadConfiguration(file, true));
+        for (const auto& e : c.pidEntries)
+            EXPECT_EQ(r->getListValue(DESTINATION_MASK, e.first, 1)->text, e.second) << e.first;
+        for (const auto& d : c.destinations)
+            EXPECT_EQ(r->getListValue(PID_DESTINATION_IP, d.first, 1)->text, d.second) << d.first;
+        for (int j = 0; j < 16; ++j)
+            EXPECT_NE(r->getListValue(PID_DESTINATION_IP, j, 1)->text, "239.2.0.17");
+    }
+}
+
+TEST_F(ConfigurationFileTest, WordsReadBack)
+{
+    struct Case {
+        const char* name;
+        std::string signal;
+        std::string lnbSpec;
+        std::string lnbControl;
+        std::vector<std::pair<int, const char*>> staged;
+    };
+    const std::string signal = "RF=\"1210\" SymbolRate=\"27500\" ";
+    const Case cases[] = {
+        {"escaped voltage pair", signal + "SearchType=\"AUTO\"", "PolaritySwitchingVoltages=\"12 &amp; 20\"", "",
+         {{HI_VOLTAGE_SWITCH, "1"}, {POLARITY_SWITCHING_VOLTAGE, "0"}, {DVB_SIGNAL_TYPE_CONTROL, "0"}}},
+        {"other voltage pair", signal + "SearchType=\"DVBS2\"", "PolaritySwitchingVoltages=\"11 &amp; 15\"", "",
+         {{HI_VOLTAGE_SWITCH, "0"}, {POLARITY_SWITCHING_VOLTAGE, "1"}, {DVB_SIGNAL_TYPE_CONTROL, "2"}}},
+        {"hi voltage mode wins", signal + "SearchType=\"dvbs2\"", "PolaritySwitchingVoltages=\"11 &amp; 15\"",
+         "HiVoltageMode=\"OFF\"",
+         {{HI_VOLTAGE_SWITCH, "0"}, {POLARITY_SWITCHING_VOLTAGE, "0"}, {DVB_SIGNAL_TYPE_CONTROL, "0"}}},
+        {"switch words", signal + "SearchType=\"DVBS\"", "HiLowBandTone=\"22\"",
+         "Power=\"ON\" Polarization=\"Horizontal/Left\" Band=\"High\" LongLineCompensation=\"on\"",
+         {{LNB_POWER, "1"}, {POLARITY, "1"}, {BAND, "1"}, {LONG_LINE_COMPENSATION_SWITCH, "0"},
+          {BAND_SWITCHING_TONE_FREQUENCY, "0"}, {DVB_SIGNAL_TYPE_CONTROL, "1"}}},
+        {"other words", signal + "SearchType=\"DVBS\"", "HiLowBandTone=\"45\"",
+         "Power=\"On\" Polarization=\"Vertical/Right\" Band=\"Low\"",
+         {{LNB_POWER, "0"}, {POLARITY, "0"}, {BAND, "0"}, {BAND_SWITCHING_TONE_FREQUENCY, "1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = configuredK60E();
+        const std::string file = path("words.xml");
+        writeFile(file, configurationText("", "", c.signal, c.lnbSpec, c.lnbControl));
+        ASSERT_EQ(LOAD_OK, r->loadConfiguration(file, true));
+        for (const auto& s : c.staged)
+            EXPECT_EQ(r->getValue(s.first, 1)->text, s.second) << parameterName(s.first);
+    }
+}
+
+TEST_F(ConfigurationFileTest, StreamModes)
+{
+    struct Case {
+        const char* pids;
+        const char* forwardAll;
+        const char* forwardNulls;
+    };
+    const Case cases[] = {
+        {"ALL", "1", "1"}, {"ALL Minus NULL", "1", "0"}, {"ALLOW", "1", "1"}, {"all", "0", "0"}, {nullptr, "0", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pids != nullptr ? c.pids : "none");
+        auto r = configuredK60E();
+        std::string text = configurationText("<DESTINATION IPAddress=\"239.9.9.9\" Port=\"1234\" />");
+        const std::string selected = "PIDS=\"Selected\"";
+        text.replace(text.find(selected), selected.size(),
+                     c.pids != nullptr ? std::string("PIDS=\"") + c.pids + "\"" : std::string());
+        const std::string file = path("modes.xml");
+        writeFile(file, text);
+        ASSERT_EQ(LOAD_OK, r->loadConfiguration(file, true));
+        EXPECT_EQ(r->getValue(FORWARD_ALL_FLAG, 1)->text, c.forwardAll);
+        EXPECT_EQ(r->getValue(FORWARD_NULLS_FLAG, 1)->text, c.forwardNulls);
+        EXPECT_EQ(r->getValue(STREAM_DESTINATION_IP, 1)->text, *c.forwardAll == '1' ? "239.9.9.9" : "0")
+            << "the stream destination counts only when every PID is forwarded";
+    }
+}
+
+// Every failure, wherever it is found, leaves the receiver object as it was.
+TEST_F(ConfigurationFileTest, AFailedLoadStagesNothing)
+{
+    auto written = configuredK60E();
+    const std::string good = path("good.xml");
+    ASSERT_EQ(0, written->saveConfiguration(good));
+    const std::string goodText = readFile(good);
+
+    struct Case {
+        const char* name;
+        std::string from; // replaced everywhere in the written file ...
+        std::string to;   // ... by this
+        int result;
+    };
+    const Case cases[] = {
+        {"no root", "K40_CONFIG", "K41_CONFIG", LOAD_NO_ROOT},
+        {"no content", "CONTENT", "CONTENTS", LOAD_NO_CONTENT},
+        {"no satellite", "SATELLITE", "SATELLITES", LOAD_NO_SATELLITE},
+        {"no LNB", "LNB>", "LNBS>", LOAD_NO_LNB},
+        {"no LNB spec", "LNBSpec", "LNBSpecs", LOAD_NO_LNB_SPEC},
+        {"no LNB control", "LNBControl", "LNBControls", LOAD_NO_LNB_CONTROL},
+        {"no signal", "SIGNAL", "SIGNALS", LOAD_NO_SIGNAL},
+        {"no transport stream", "TRANSPORT_STREAM", "TRANSPORT_STREAMS", LOAD_NO_TRANSPORT_STREAM},
+        {"no network", "NETWORK", "NETWORKS", LOAD_NO_NETWORK},
+        {"not XML", "</K40_CONFIG>", "</K40_CONFI", LOAD_UNREADABLE},
+        {"frequency not a number", "RF=\"1210\"", "RF=\"12l0\"", LOAD_BAD_VALUE},
+        {"address not an address", "10.1.2.50", "10.1.2", LOAD_BAD_VALUE},
+        {"PID not a number", "Number=\"512\"", "Number=\"0x200\"", LOAD_BAD_VALUE},
+        {"destination port not a number", "Port=\"5001\"", "Port=\"50 01\"", LOAD_BAD_VALUE},
+        {"unknown remap action", "Action=\"Forward\"", "Action=\"forward\"", LOAD_BAD_VALUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = configuredK60E();
+        std::string text = goodText;
+        ASSERT_NE(text.find(c.from), std::string::npos);
+        for (size_t at = text.find(c.from); at != std::string::npos; at = text.find(c.from, at + c.to.size()))
+            text.replace(at, c.from.size(), c.to);
+        const std::string file = path("bad.xml");
+        writeFile(file, text);
+        EXPECT_EQ(c.result, r->loadConfiguration(file, true));
+        expectNothingStaged(*r, kK60ELists);
+    }
+
+    // Without the network settings asked for, NETWORK is not needed.
+    {
+        auto r = configuredK60E();
+        std::string text = goodText;
+        text.replace(text.find("NETWORK"), 7, "NETWORKS");
+        writeFile(path("bad.xml"), text);
+        EXPECT_EQ(LOAD_OK, r->loadConfiguration(path("bad.xml"), false));
+        EXPECT_FALSE(r->isPendingChanged(RECEIVER_IP)) << "the network settings stay as they are";
+        EXPECT_EQ(r->getValue(RECEIVER_IP, 1)->text, "10.1.2.3");
+    }
+
+    const std::string notThere = path("missing.xml");
+    const std::string unreadable[] = {notThere, directory_, "/dev/null"};
+    for (const std::string& name : unreadable) {
+        SCOPED_TRACE(name);
+        auto r = configuredK60E();
+        EXPECT_EQ(LOAD_UNREADABLE, r->loadConfiguration(name, true));
+        expectNothingStaged(*r, kK60ELists);
+    }
+}
+
+TEST_F(ConfigurationFileTest, AModcodThatNamesNoValueFailsTheLoad)
+{
+    FakeReceiver r({TARGET_MODCOD, LBAND_FREQUENCY});
+    r.set(TARGET_MODCOD, "7").set(LBAND_FREQUENCY, "1200");
+    r.discardPendingChanges();
+    const std::string file = path("modcod.xml");
+    struct Case {
+        const char* modcod;
+        int result;
+        const char* staged;
+    };
+    const Case cases[] = {
+        {"3/4 8PSK", LOAD_OK, "14"}, {"3/4 8psk", LOAD_BAD_VALUE, "7"}, {"", LOAD_BAD_VALUE, "7"}, {nullptr, LOAD_OK, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modcod != nullptr ? c.modcod : "absent");
+        std::string signal = "RF=\"1210\" SymbolRate=\"27500\"";
+        if (c.modcod != nullptr)
+            signal += std::string(" MODCOD=\"") + c.modcod + "\"";
+        writeFile(file, configurationText("", "", signal));
+        EXPECT_EQ(c.result, r.loadConfiguration(file, true));
+        EXPECT_EQ(r.getValue(TARGET_MODCOD, 1)->text, c.staged);
+        r.discardPendingChanges();
+    }
+}
+
+// The file has no place for fixed keys, the key file or the password: a
+// load keeps them as they are and never marks them to be sent.
+TEST_F(ConfigurationFileTest, WhatTheFileCannotCarryIsKept)
+{
+    const auto packetH = k60ReplyOf(kK60H);
+    FilledK60<K60H> k60h(packetH.data());
+    fillFreeLists(k60h);
+    for (int i = 0; i < 64; ++i)
+        k60h.entry(FIXED_KEY_PID, i, std::to_string(100 + i)).entry(FIXED_KEY_SIGN, i, "1");
+    const std::string file = path("keys.xml");
+    ASSERT_EQ(0, k60h.saveConfiguration(file));
+    ASSERT_EQ(LOAD_OK, k60h.loadConfiguration(file, true));
+    for (int id : {FIXED_KEY_PID, FIXED_KEY, FIXED_KEY_SIGN, PASSWORD})
+        EXPECT_FALSE(k60h.isPendingChanged(id)) << parameterName(id);
+    EXPECT_EQ(k60h.getListValue(FIXED_KEY_PID, 63, 1)->text, "163");
+    EXPECT_EQ(k60h.getListValue(FIXED_KEY_SIGN, 0, 1)->text, "1");
+
+    const auto packetG = k60ReplyOf(kK60G);
+    for (bool withCipherSaber : {true, false}) {
+        SCOPED_TRACE(withCipherSaber ? "with CIPHER_SABER" : "without CIPHER_SABER");
+        FilledK60<K60G> k60g(packetG.data());
+        fillFreeLists(k60g);
+        k60g.value(CIPHER_SABER_ITERATIONS, "20");
+        ASSERT_EQ(0, k60g.saveConfiguration(file));
+        std::string text = readFile(file);
+        if (!withCipherSaber) {
+            text.replace(text.find("CIPHER_SABER"), 12, "CIPHER_SABRE");
+        }
+        writeFile(file, text);
+        ASSERT_EQ(LOAD_OK, k60g.loadConfiguration(file, true));
+        EXPECT_FALSE(k60g.isPendingChanged(CIPHER_SABER_KEY_FILE));
+        EXPECT_NE(k60g.getValue(CIPHER_SABER_KEY_FILE, 1)->text, "0");
+        EXPECT_TRUE(k60g.isPendingChanged(CIPHER_SABER_ITERATIONS));
+        EXPECT_EQ(k60g.getValue(CIPHER_SABER_ITERATIONS, 1)->text, withCipherSaber ? "20" : "0");
+    }
+}
+
+TEST_F(ConfigurationFileTest, AFileThatCannotBeWrittenIsAFailedSave)
+{
+    auto r = configuredK60E();
+    const std::string inMissingDirectory = directory_ + "/no-such-directory/a.xml";
+    EXPECT_EQ(-1, r->saveConfiguration(inMissingDirectory));
+    EXPECT_NE(0, access(inMissingDirectory.c_str(), F_OK));
+    EXPECT_EQ(-1, r->saveConfiguration(directory_));
+    if (access("/dev/full", W_OK) == 0) {
+        EXPECT_EQ(-1, r->saveConfiguration("/dev/full")) << "a write that fails on the way";
+    }
+}
+
+TEST(ConfigurationFormat, DestinationBits)
+{
+    const std::pair<int, uint16_t> cases[] = {{0, 0x8000}, {2, 0x2000}, {15, 0x0001}, {16, 0}, {31, 0}, {-1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(destinationBit(c.first), c.second) << c.first;
+}
+
+} // namespace
