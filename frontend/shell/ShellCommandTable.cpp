@@ -1,6 +1,7 @@
 #include "frontend/shell/ShellCommandTable.h"
 
 #include "frontend/shell/ShellCallbacks.h"
+#include "frontend/shell/ShellTableCallbacks.h"
 
 namespace {
 
@@ -11,10 +12,13 @@ namespace {
 // may be follows from the siblings present. A new command adds its row at its
 // place in the full order of the vocabulary (the grouping word above it, such
 // as "lnb" or "add pid", gets its own row first if it is not here yet), with
-// a callback declared in ShellCallbacks.h. The help listing, the "?"
-// listings and the notes under "help" grow from these rows by themselves.
+// a callback declared in ShellCallbacks.h (or a header of its family, such
+// as ShellTableCallbacks.h). The help listing, the "?" listings and the
+// notes under "help" grow from these rows by themselves.
 const ShellCommandRow shellCommandRows_[] = {
     {"show", nullptr, nullptr, false},
+    {"add", nullptr, nullptr, false},
+    {"delete", nullptr, nullptr, false},
     {"set", nullptr, nullptr, false},
     {"update", nullptr, nullptr, false},
     {"login", loginCommand, "Connect and log in to a Dunmox Receiver.", false},
@@ -30,6 +34,33 @@ const ShellCommandRow shellCommandRows_[] = {
     {"show tuner", showSatelliteCommand, "Display satellite interface settings.", false},
     {"show traffic", showTrafficCommand, "Display traffic statistics for all interfaces.", false},
     {"show lnb", showLnbCommand, "Display LNB control settings and status.", false},
+    {"add pid", nullptr, nullptr, false},
+    {"add pid mpe", addPidMpeCommand, "Specify PIDs for MPE processing.", false},
+    {"delete pid", nullptr, nullptr, false},
+    {"delete pid mpe", deletePidMpeCommand, "Remove PIDs from the MPE processing list.", false},
+    {"map", nullptr, nullptr, false},
+    {"map pid", mapPidCommand,
+     "Map PIDs to destinations specified with IP addresses and ports. *Only available on K40ZB/K40D/K60F/K60D "
+     "receivers. *See Note 1 below.", false},
+    {"unmap", nullptr, nullptr, false},
+    {"unmap pid", unmapPidCommand, "Delete mappings of PIDs to destinations. *See Note 1 below.", false},
+    {"show pids", showPidsCommand, "Display PIDs being processed and mapped. *See Note 1 below.", false},
+    {"show map", showMapCommand, "Display destinations and PIDs mapped to them. *See Note 1 below.", false},
+    {"add pat", addPatCommand, "Add a program number to program association table (PAT). *See Note 1 below.", false},
+    {"delete pat", deletePatCommand, "Delete a program number from program association table (PAT). *See Note 1 below.",
+     false},
+    {"show pat", showPatCommand, "Display contents of program association table (PAT). *See Note 1 below.", false},
+    {"add cam", addCamCommand, "Add a program number to CAM processing list. *See Note 2 below.", false},
+    {"delete cam", deleteCamCommand, "Delete a program number from CAM processing list. *See Note 2 below.", false},
+    {"show cam", showCamCommand, "Display contents of CAM processing list. *See Note 2 below.", false},
+    {"cam", nullptr, nullptr, false},
+    {"cam watchdog", camWatchdogCommand, "Set the CAM watchdog interval in seconds. *See Note 2 below.", false},
+    {"add video", addVideoCommand,
+     "Configures forwarding of video stream components to a destination. *See Note 1 below.", false},
+    {"delete video", deleteVideoCommand,
+     "Deletes configured forwarding of video stream components to a destination. *See Note 1 below.", false},
+    {"show video", showVideoCommand, "Displays information about video programs being forwarded. *See Note 1 below.",
+     false},
     {"sleep", sleepCommand, "Sleeps given number of seconds.", false},
     {"update firmware", updateFirmwareCommand, "Update receiver firmware from code file.  *Only available on K80.",
      false},

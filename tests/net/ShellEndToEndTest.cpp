@@ -178,7 +178,7 @@ TEST(ShellEndToEnd, QuestionMarkListsAtOnceAndHelpPagesKeyByKey)
     ASSERT_TRUE(shell.waitFor("QVTS> "));
 
     // No Enter: the listing comes at the "?", and the line is offered again.
-    ASSERT_TRUE(shell.typeThroughPages("show ?", "  lnb                  Display LNB control settings and status.\n\nQVTS> show "))
+    ASSERT_TRUE(shell.typeThroughPages("show ?", "below.\n\nQVTS> show "))
         << shell.sinceKeys();
     EXPECT_NE(shell.sinceKeys().find("\nCommands available:\n  help "), std::string::npos);
 

@@ -96,7 +96,7 @@ TEST_F(ProgramShell, UniqueLengthsFollowFromTheSiblings)
     } cases[] = {
         {"quit", 1}, {"help", 2}, {"history", 2}, {"show", 2}, {"list", 3}, {"li", 3},
         {"login", 4}, {"logout", 4}, {"exit", 1}, {"show satellite", 1}, {"show tuner", 2},
-        {"show traffic", 2}, {"set password", 1},
+        {"show traffic", 2}, {"set password", 1}, {"show map", 1}, {"show pids", 2}, {"cam", 1},
     };
     for (const auto& c : cases) {
         const ShellCommand* node = shell.findRegistered(c.path);
@@ -134,6 +134,30 @@ TEST_F(ProgramShell, MatchesUniquePrefixesAndReportsWhatDoesNotMatch)
         {"logi ?x", 0, "\nlogin <ip-address>\nInitiates connection to a receiver identified by the given IP address.\n"},
         {"lis", 0, "No local receivers found.\n"},
         {"logout", 0, ""},
+        {"add pid mpe", 0, "\nNo valid packet identifiers specified.\n"},
+        {"add pid mpe x 1", 0, "\nNo valid packet identifiers specified.\n"},
+        {"add pid mpe 100 x", 0, notLoggedIn},
+        {"del pid mpe ?", 0, "\ndelete pid mpe <value-1> [<value-2> ... <value-n>]\nRemoves packet identifiers (PIDs) "
+                             "from the MPE processing list.\n"},
+        {"map pid 10.0.0.1 5000", 0, "\nmap pid <ip-address> <port> <pid1> [<pid2>...]\nConfigure receiver to forward "
+                                     "a stream identified by <pid> \nto the provided IP address and port.\n"},
+        {"map pid 10.0.0.1 port 100", 0, ""},
+        {"unmap pid 10.0.0.1 5000 100", 0, notLoggedIn},
+        {"add pat 1", 0, "\nadd pat <program-number> <pmt-pid>\nAdd an entry to receiver's program association table "
+                         "(PAT).\n"},
+        {"add pat 1 x", 0, ""},
+        {"delete pat 1 99999999999", 0, ""},
+        {"delete pat 1", 0, notLoggedIn},
+        {"add cam x", 0, "\nNo valid program numbers specified.\n"},
+        {"cam watchdog", 0, ""},
+        {"cam watchdog ?", 0, ""},
+        {"add video 10.0.0.1 5000 1 X 100 101 102 103", 0,
+         "Invalid value for scrambled indicator.  Must be <S> or <C>.\n"},
+        {"add video 10.0.0.1 5000 1 s 100 101 102 x", 0, ""},
+        {"add video 10.0.0.1 5000 1 clear 100 101 102 103", 0, notLoggedIn},
+        {"delete video", 0, "\ndelete video <ip address> <port> <Prog Number> \nDeletes configuration for forwarding a "
+                            "video program's components\nto a destination.\n"},
+        {"show vid", 0, notLoggedIn},
         {"update", 0, "Incomplete command\r\n"},
         {"up fi", 0, "\nupdate firmware <firmware-code-file>\nUpdates receiver firmware using given code file.\n"},
         {"up fi code.bin", 0, notLoggedIn},
@@ -160,7 +184,13 @@ TEST_F(ProgramShell, QuestionMarkListsTheTreeThenTheWordsAtItsPlace)
               "  satellite            Display satellite interface settings.\r\n"
               "  tuner                Display satellite interface settings.\r\n"
               "  traffic              Display traffic statistics for all interfaces.\r\n"
-              "  lnb                  Display LNB control settings and status.\r\n");
+              "  lnb                  Display LNB control settings and status.\r\n"
+              "  pids                 Display PIDs being processed and mapped. *See Note 1 below.\r\n"
+              "  map                  Display destinations and PIDs mapped to them. *See Note 1 below.\r\n"
+              "  pat                  Display contents of program association table (PAT). *See Note 1 below.\r\n"
+              "  cam                  Display contents of CAM processing list. *See Note 2 below.\r\n"
+              "  video                Displays information about video programs being forwarded. *See Note 1 "
+              "below.\r\n");
 
     // The alias is listed at the top level, never in the help listing.
     run("?", &text);
