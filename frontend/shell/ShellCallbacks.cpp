@@ -6,6 +6,7 @@
 
 #include "frontend/CommandConsole.h"
 #include "frontend/CommandSupport.h"
+#include "frontend/ConfigurationCommands.h"
 #include "frontend/FirmwareUpdateCommand.h"
 #include "frontend/LoginCommands.h"
 #include "frontend/LoginState.h"
@@ -187,6 +188,22 @@ int listCommand(CommandShell& shell, const std::string&, const ShellWords& words
         delete receiver;
     }
     return 0;
+}
+
+int saveCommand(CommandShell&, const std::string&, const ShellWords& words)
+{
+    if (printUsageIfAsked(words, "\nsave <filename>\nSave receiver's configuration to given file.\n")) {
+        return 0;
+    }
+    return saveReceiverConfiguration(words.at(0));
+}
+
+int loadCommand(CommandShell&, const std::string&, const ShellWords& words)
+{
+    if (printUsageIfAsked(words, "\nload <filename>\nLoad receiver's configuration from the given file.\n")) {
+        return 0;
+    }
+    return loadReceiverConfiguration(words.at(0));
 }
 
 int showSatelliteCommand(CommandShell&, const std::string&, const ShellWords& words)

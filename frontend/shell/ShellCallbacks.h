@@ -29,6 +29,8 @@ int showVersionCommand(CommandShell& shell, const std::string& path, const Shell
 int showDeviceCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
 int rebootCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
 int listCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
+int saveCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
+int loadCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
 int showSatelliteCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
 int showTrafficCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
 int showLnbCommand(CommandShell& shell, const std::string& path, const ShellWords& words);

@@ -30,6 +30,8 @@ const ShellCommandRow shellCommandRows_[] = {
     {"show device", showDeviceCommand, "Display device model and firmware information.", false},
     {"reboot", rebootCommand, "Reboot the receiver.", false},
     {"list", listCommand, "List all receivers on the local subnet.", false},
+    {"save", saveCommand, "Save receiver configuration to a file.  save <file-name>", false},
+    {"load", loadCommand, "Load receiver configuration from a file. load <file-name>", false},
     {"show satellite", showSatelliteCommand, "Display satellite interface settings.", false},
     {"show tuner", showSatelliteCommand, "Display satellite interface settings.", false},
     {"show traffic", showTrafficCommand, "Display traffic statistics for all interfaces.", false},

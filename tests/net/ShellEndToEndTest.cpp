@@ -15,6 +15,7 @@
 #include "sim/SimReceiver.h"
 #include "support/Process.h"
 #include "support/PtyProcess.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -311,6 +312,25 @@ TEST_F(LoggedInShell, ListThenItsNumberLogsIn)
     ASSERT_TRUE(shell.typeAndWait("1\n", "1\nPassword: ")) << shell.sinceKeys();
     ASSERT_TRUE(shell.typeAndWait(std::string(kPassword) + "\n", "\nQVTS 127.0.0.2> ")) << shell.sinceKeys();
     ASSERT_TRUE(shell.typeAndWait("show device\n", "Device Type:\tK60E\n")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.process.type("exit\n"));
+    ASSERT_TRUE(shell.process.wait(kWaitMs));
+    EXPECT_EQ(shell.process.exitStatus(), 0);
+}
+
+TEST_F(LoggedInShell, SaveAndLoadAConfiguration)
+{
+    TempDirectory files;
+    const std::string file = files.file("shell.xml");
+    Shell shell({"-ip", "127.0.0.2", "-pw", kPassword});
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitFor("QVTS 127.0.0.2> "));
+    ASSERT_TRUE(shell.typeAndWait("sa " + file + "\n", "\nConfiguration saved to " + file + ".\n\nQVTS 127.0.0.2> "))
+        << shell.sinceKeys();
+    EXPECT_NE(readFile(file).find("<K40_CONFIG>"), std::string::npos) << readFile(file);
+    ASSERT_TRUE(shell.typeAndWait("loa " + file + "\n", "\nConfiguration loaded.\n\nQVTS 127.0.0.2> "))
+        << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("load\n", "\nError loading configuration from file.\n\nQVTS 127.0.0.2> "))
+        << shell.sinceKeys();
     ASSERT_TRUE(shell.process.type("exit\n"));
     ASSERT_TRUE(shell.process.wait(kWaitMs));
     EXPECT_EQ(shell.process.exitStatus(), 0);

@@ -97,6 +97,7 @@ TEST_F(ProgramShell, UniqueLengthsFollowFromTheSiblings)
         {"quit", 1}, {"help", 2}, {"history", 2}, {"show", 2}, {"list", 3}, {"li", 3},
         {"login", 4}, {"logout", 4}, {"exit", 1}, {"show satellite", 1}, {"show tuner", 2},
         {"show traffic", 2}, {"set password", 1}, {"show map", 1}, {"show pids", 2}, {"cam", 1},
+        {"save", 2}, {"load", 3},
     };
     for (const auto& c : cases) {
         const ShellCommand* node = shell.findRegistered(c.path);
