@@ -300,6 +300,39 @@ TEST_F(LoggedInShell, AddressLogsInWithoutEchoAndShowsAsSwitchModeDoes)
     EXPECT_EQ(shell.process.exitStatus(), 0);
 }
 
+TEST_F(LoggedInShell, TableCommandsChangeWhatSwitchModeShows)
+{
+    Shell shell({"127.0.0.2"});
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitFor("Password: "));
+    ASSERT_TRUE(shell.typeAndWait(std::string(kPassword) + "\n", "QVTS 127.0.0.2> ")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("add video 127.0.0.5 5000 7 s 100 101 102 101 104\n",
+                                  "Add Video command processed successfully.\n\nQVTS 127.0.0.2> "))
+        << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("add pid mpe 300 301\n", "\nQVTS 127.0.0.2> ")) << shell.sinceKeys();
+    EXPECT_EQ(shell.sinceKeys(),
+              "add pid mpe 300 301\nPID list saved successfully.\nPID list saved successfully.\n\nQVTS 127.0.0.2> ");
+
+    // The shell's listings are switch mode's, which ends with one line break more.
+    const struct {
+        const char* line;
+        const char* switchName;
+    } listings[] = {
+        {"show video", "-shvid"}, {"sh pat", "-shpat"}, {"show map", "-shmap"}, {"show pids", "-shpid"},
+    };
+    for (const auto& listing : listings) {
+        SCOPED_TRACE(listing.line);
+        std::string expected = withoutReturns(switchModeOutput({listing.switchName}));
+        ASSERT_FALSE(expected.empty());
+        expected.pop_back();
+        ASSERT_TRUE(shell.typeAndWait(std::string(listing.line) + "\n", "\nQVTS 127.0.0.2> ")) << shell.sinceKeys();
+        EXPECT_EQ(shell.sinceKeys(), std::string(listing.line) + "\n" + expected + "\nQVTS 127.0.0.2> ");
+    }
+    ASSERT_TRUE(shell.process.type("exit\n"));
+    ASSERT_TRUE(shell.process.wait(kWaitMs));
+    EXPECT_EQ(shell.process.exitStatus(), 0);
+}
+
 TEST_F(LoggedInShell, ListThenItsNumberLogsIn)
 {
     Shell shell;

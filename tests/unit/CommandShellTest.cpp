@@ -18,6 +18,7 @@
 #include "frontend/shell/OutputFilter.h"
 #include "frontend/shell/ShellCommandTable.h"
 #include "frontend/shell/ShellInput.h"
+#include "tests/support/TableFakeReceiver.h"
 
 namespace {
 
@@ -495,6 +496,87 @@ TEST(ShellArgumentReaders, ReadNumberListsUpToTheirLimit)
     EXPECT_EQ(readIntListArgument(wordsOf({"x"}), 0, values, 1, 16), -1);
     EXPECT_EQ(readIntListArgument(wordsOf({}), 0, values, 1, 16), 0);
     EXPECT_EQ(readIntListArgument(wordsOf({"1", "9999999999"}), 0, values, 1, 16), -1);
+}
+
+// The table commands' words as the shell reads them, against a fake
+// receiver with free tables; the cases run in order on the same tables.
+class TableShell : public ProgramShell {
+protected:
+    TableShell()
+    {
+        receiver = new TableFakeReceiver({PID, RAW_FORWARD_FLAG, DESTINATION_MASK, PID_DESTINATION_IP,
+                                          PID_DESTINATION_PORT, PROGRAM_NUMBER, PMT_PID, CA_PROGRAM_NUMBER,
+                                          CA_PROGRAM_STATUS, SIZE_PID_LIST, SIZE_DESTINATION_LIST, SIZE_MINI_PAT_LIST,
+                                          SIZE_CA_PROGRAM_LIST, PID_COUNT, CAM_WATCHDOG_INTERVAL});
+        receiver->set(SIZE_PID_LIST, "8").set(SIZE_DESTINATION_LIST, "16").set(SIZE_MINI_PAT_LIST, "4");
+        receiver->set(SIZE_CA_PROGRAM_LIST, "4");
+        receiver->list(PID, std::vector<std::string>(8, "8191"))
+            .list(RAW_FORWARD_FLAG, std::vector<std::string>(8, "1"))
+            .list(DESTINATION_MASK, std::vector<std::string>(8, "0"))
+            .list(PID_DESTINATION_IP, std::vector<std::string>(16, "0.0.0.0"))
+            .list(PID_DESTINATION_PORT, std::vector<std::string>(16, "0"))
+            .list(PROGRAM_NUMBER, std::vector<std::string>(4, "0"))
+            .list(PMT_PID, std::vector<std::string>(4, "0"))
+            .list(CA_PROGRAM_NUMBER, std::vector<std::string>(4, "0"))
+            .list(CA_PROGRAM_STATUS, std::vector<std::string>(4, "0"));
+        currentReceiver = receiver;
+        loggedIn = true;
+    }
+    ~TableShell() override { endCurrentLogin(); }
+
+    TableFakeReceiver* receiver = nullptr;
+};
+
+TEST_F(TableShell, WordsBecomeTheTableCommandsArguments)
+{
+    const struct {
+        const char* line;
+        const char* output;
+        std::vector<std::string> staged;
+    } cases[] = {
+        {"add pid mpe 100 x", "PID list saved successfully.\n",
+         {"PID[0]=100", "RAW_FORWARD_FLAG[0]=0", "DESTINATION_MASK[0]=0"}},
+        {"add pid mpe x", "\nNo valid packet identifiers specified.\n", {}},
+        {"delete pid mpe", "\nNo valid packet identifiers specified.\n", {}},
+        {"map pid 127.0.0.5 5000",
+         "\nmap pid <ip-address> <port> <pid1> [<pid2>...]\nConfigure receiver to forward a stream identified by "
+         "<pid> \nto the provided IP address and port.\n",
+         {}},
+        {"map pid 127.0.0.5 port 300", "", {}},
+        {"map pid 127.0.0.5 0x1388 0x12c x 301", "PID mapped successfully.\n",
+         {"PID[1]=300", "RAW_FORWARD_FLAG[1]=1", "PID_DESTINATION_IP[0]=127.0.0.5", "PID_DESTINATION_PORT[0]=5000",
+          "DESTINATION_MASK[1]=32768"}},
+        {"add pat 5",
+         "\nadd pat <program-number> <pmt-pid>\nAdd an entry to receiver's program association table (PAT).\n", {}},
+        {"add pat 5 400", "Program entry added to PAT\n", {"PROGRAM_NUMBER[0]=5", "PMT_PID[0]=400"}},
+        {"delete pat 5 99999999999", "", {}},
+        {"add cam y", "\nNo valid program numbers specified.\n", {}},
+        {"add cam 7 8",
+         "Program number added to CAM processing list.\nProgram number added to CAM processing list.\n",
+         {"CA_PROGRAM_NUMBER[0]=7", "CA_PROGRAM_NUMBER[1]=8"}},
+        {"add video 127.0.0.5 5000 7 X 100 101 102 101",
+         "Invalid value for scrambled indicator.  Must be <S> or <C>.\n", {}},
+        {"add video 127.0.0.5 5000 7 clear 100 101 102",
+         "\nadd video <ip address> <port> <Prog Number> <[S]crambled/[C]lear> \n\t<PMT PID> <Video PID> <Audio PID> "
+         "<PCR PID> [<telex PID>] \nConfigures forwarding of a video program's components to a destination.\n",
+         {}},
+        {"cam watchdog 30", "\nCAM watchdog interval changed successfully.\n", {}},
+        {"show pids ?", "\nshow pids\nLists the PIDs currently specified to be MPE processed or mapped.\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        receiver->staged.clear();
+        std::string text;
+        EXPECT_EQ(run(c.line, &text), 0);
+        std::string withoutReturns;
+        for (char ch : text) {
+            if (ch != '\r') {
+                withoutReturns += ch;
+            }
+        }
+        EXPECT_EQ(withoutReturns, c.output);
+        EXPECT_EQ(receiver->staged, c.staged);
+    }
 }
 
 } // namespace
