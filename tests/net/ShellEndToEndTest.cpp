@@ -370,3 +370,28 @@ TEST_F(LoggedInShell, SaveAndLoadAConfiguration)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoggedInShell, SwitchLoginOpensTheShellOnlyWhenItSucceeds)
+{
+    Shell good({"-ip", "127.0.0.2", "-pw", kPassword});
+    ASSERT_TRUE(good.started());
+    ASSERT_TRUE(good.waitFor("QVTS Utility\n\nQVTS 127.0.0.2> ")) << good.sinceKeys();
+    ASSERT_TRUE(good.process.type("quit\n"));
+    ASSERT_TRUE(good.process.wait(kWaitMs));
+    EXPECT_EQ(good.process.exitStatus(), 0);
+
+    // Nobody at 127.0.0.9: the switch-mode texts, no prompt, the terminal
+    // as it was.
+    Shell nobody({"-ip", "127.0.0.9", "-pw", kPassword, "-timeout", "1"});
+    ASSERT_TRUE(nobody.started());
+    ASSERT_TRUE(nobody.process.wait(kWaitMs));
+    EXPECT_EQ(nobody.process.exitStatus(), 0);
+    const std::string output = withoutReturns(nobody.process.output());
+    EXPECT_NE(output.find("\nLogin unsuccessful.\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("QVTS>"), std::string::npos) << output;
+    EXPECT_TRUE(terminalIsRestored(nobody.process));
+}
+
+} // namespace
