@@ -3,6 +3,14 @@
 #include "receiver/ByteReader.h"
 #include "receiver/Receiver.h"
 #include "receiver/families/GroupMessage.h"
+#include "receiver/families/K40D.h"
+#include "receiver/families/K40E.h"
+#include "receiver/families/K40H.h"
+#include "receiver/families/K40M.h"
+#include "receiver/families/K40NZ.h"
+#include "receiver/families/K40Z.h"
+#include "receiver/families/K40ZB.h"
+#include "receiver/families/K40ZX.h"
 #include "receiver/families/K60.h"
 #include "receiver/families/K60D.h"
 #include "receiver/families/K60E.h"
@@ -21,6 +29,10 @@
 namespace {
 
 constexpr size_t kDeviceType = 32;
+constexpr size_t kVersion = 33;
+// The K40NZ reports itself with the K40Z's model byte; its DSP version
+// (high nibble of the version byte) tells it apart.
+constexpr uint8_t kK40NZDspVersion = 0x5;
 
 // Where the families keep the receiver's MAC address, in the order they are
 // tried: a packet may carry the maker's prefix in more than one place.
@@ -33,6 +45,13 @@ template <class Model>
 Receiver* create(const uint8_t* packet)
 {
     return new Model(packet);
+}
+
+Receiver* createK40ZOrK40NZ(const uint8_t* packet)
+{
+    if ((ByteReader(packet, STATUS_PACKET_SIZE).u8At(kVersion) >> 4) == kK40NZDspVersion)
+        return new K40NZ(packet);
+    return new K40Z(packet);
 }
 
 struct ModelRow {
@@ -48,12 +67,21 @@ const ModelRow kModels[] = {
     { '4', create<K40T> },
     { 'C', create<L40> },
     { 'D', create<L40T> },
+    { 'f', create<K40E> },
+    { 'g', create<K40D> },
+    { 'h', create<K40ZB> },
+    { 'i', createK40ZOrK40NZ },
+    { 'j', create<K40M> },
+    { 'k', create<K40H> },
+    { 'l', create<K40ZX> },
     { 'p', create<K60> },
     { 'q', create<K60F> },
     { 'r', create<K60D> },
     { 's', create<K60E> },
     { 't', create<K60H> },
     { 'u', create<K60M> },
+    // Also a K40E, though the object takes identity only from its own 'f'.
+    { 'v', create<K40E> },
     { 'w', create<K60N> },
     { 'x', create<K60G> },
     { 0x90, create<KY80> },

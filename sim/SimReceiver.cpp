@@ -283,10 +283,8 @@ void SimReceiver::handleDatagram(uint16_t port, const uint8_t* data, size_t leng
 
     const Clock::time_point due = Clock::now() + std::chrono::milliseconds(std::max(0, faults.delayMs));
     for (std::vector<uint8_t>& reply : response.replies) {
-        if (faults.replyLengthDelta < 0 && !reply.empty())
-            reply.pop_back();
-        else if (faults.replyLengthDelta > 0)
-            reply.push_back(0);
+        const long length = static_cast<long>(reply.size()) + faults.replyLengthDelta;
+        reply.resize(static_cast<size_t>(std::max(0L, length)), 0);
         outgoing_.emplace(due, Outgoing{port, from, std::move(reply), std::string()});
     }
     if (!response.moveTo.empty())

@@ -23,7 +23,7 @@ struct SimFaults {
     int silentAfter = 0;      // N > 0: answers the next N datagrams, then turns silent for good
     int dropFirst = 0;        // the next N datagrams are ignored
     int delayMs = 0;          // every reply leaves this much later
-    int replyLengthDelta = 0; // -1: every reply one byte short; +1: one byte long
+    int replyLengthDelta = 0; // every reply this many bytes longer (negative: shorter)
     bool wrongMac = false;    // status packets carry another MAC (last octet flipped)
     bool wrongModel = false;  // status packets carry another model byte
 };

@@ -152,14 +152,14 @@ void encodeTunerMessage(Receiver& receiver, const TunerMessageShape& shape, uint
 {
     std::memset(message, 0, TUNER_MESSAGE_LENGTH);
     ByteWriter writer(message, TUNER_MESSAGE_LENGTH);
-    writer.putU16(numberIn(staged(receiver, SYMBOL_RATE)));                               // ksym/s
-    writer.putU16(static_cast<uint16_t>(numberIn(staged(receiver, LBAND_FREQUENCY)) * 10)); // 100 kHz units
+    writer.putU16(unsignedNumberIn(staged(receiver, SYMBOL_RATE)));                               // ksym/s
+    writer.putU16(static_cast<uint16_t>(unsignedNumberIn(staged(receiver, LBAND_FREQUENCY)) * 10)); // 100 kHz units
     uint8_t control = lnbControlBits(receiver);
     if (shape.signalTypeBit && staged(receiver, DVB_SIGNAL_TYPE_CONTROL).toShort() == kDvbS2)
         control |= 0x80;
     writer.putU8(control);
     writer.putU8(shape.byte5);
-    writer.putU16(numberIn(staged(receiver, LO_FREQUENCY)));
+    writer.putU16(unsignedNumberIn(staged(receiver, LO_FREQUENCY)));
     sealMessage(sharedAuthContext(), message, TUNER_MESSAGE_LENGTH);
 }
 

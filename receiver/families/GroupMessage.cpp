@@ -28,6 +28,11 @@ uint16_t numberIn(const ParameterValue& value)
     return static_cast<uint16_t>(value.toShort());
 }
 
+uint16_t unsignedNumberIn(const ParameterValue& value)
+{
+    return static_cast<uint16_t>(value.toLong());
+}
+
 std::string numberOut(uint16_t value)
 {
     return std::to_string(static_cast<unsigned>(value));

@@ -27,6 +27,11 @@ void sealMessage(AuthContext* context, uint8_t* message, int length);
 // A staged text as a 16-bit field: the value's number rule cut to 16 bits;
 // 0 when the value is not valid.
 uint16_t numberIn(const ParameterValue& value);
+// A staged text as an unsigned 16-bit field: rounded to a 32-bit number
+// first, then cut to 16 bits, so that a real text from 32767.5 to 65535 (a
+// symbol rate above 32.767 Msps) keeps its value instead of being pinned to
+// 32767; 0 when the value is not valid.
+uint16_t unsignedNumberIn(const ParameterValue& value);
 // A 16-bit field as unsigned decimal text.
 std::string numberOut(uint16_t value);
 

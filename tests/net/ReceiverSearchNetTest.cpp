@@ -254,18 +254,20 @@ TEST(SearchLocalSubnet, ReceiverWithAnotherStoredMacEnds)
 }
 
 // Code 'v' makes a K40E, which takes no identity from a packet that is not its
-// own ('f'): listed at most once, and the search ends.
+// own ('f'): listed once, and the search ends.
 TEST(SearchLocalSubnet, ReceiverWithoutStoredMacEnds)
 {
     auto v = withModelByte('v', "127.0.0.51", 0x51, true);
     std::vector<uint8_t> packet = v->model().statusPacket(v->state().snapshot());
     packet.resize(STATUS_PACKET_SIZE, 0);
     std::unique_ptr<Receiver> sample(ReceiverFactory().createReceiver(packet.data(), "127.0.0.51", 6516));
+    ASSERT_NE(sample, nullptr);
+    ASSERT_FALSE(sample->getValue(RECEIVER_MAC, 0)->valid);
 
     ReceiverList found;
     Clock::time_point start = Clock::now();
     ReceiverSearch().searchLocalSubnet(found.receivers);
-    EXPECT_EQ(found.receivers.size(), sample ? 1u : 0u);
+    EXPECT_EQ(found.receivers.size(), 1u);
     for (Receiver* r : found.receivers)
         EXPECT_EQ(r->getValue(RECEIVER_IP, 0)->toString(), "127.0.0.51");
     EXPECT_LT(secondsSince(start), 7.5);

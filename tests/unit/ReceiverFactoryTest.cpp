@@ -32,19 +32,28 @@ Packet packetFor(uint8_t code)
 }
 
 // Every device-type code the factory knows, with the DEVICE_TYPE its model
-// stores. Every other code of 0..255 must make no receiver.
+// stores (null: the model takes no identity from this code). Every other code
+// of 0..255 must make no receiver.
 const std::map<uint8_t, const char*> kKnownCodes = {
     { '2', "3" },
     { '3', "4" },
     { '4', "6" },
     { 'C', "5" },
     { 'D', "8" },
+    { 'f', "13" },
+    { 'g', "7" },
+    { 'h', "15" },
+    { 'i', "12" },
+    { 'j', "14" },
+    { 'k', "11" },
+    { 'l', "16" },
     { 'p', "17" },
     { 'q', "18" },
     { 'r', "19" },
     { 's', "20" },
     { 't', "22" },
     { 'u', "23" },
+    { 'v', nullptr },
     { 'w', "26" },
     { 'x', "21" },
     { 0x90, "27" },
@@ -63,9 +72,46 @@ TEST(ReceiverFactory, EveryDeviceTypeCode)
             continue;
         }
         ASSERT_NE(r, nullptr);
+        if (known->second == nullptr) {
+            EXPECT_FALSE(r->getValue(DEVICE_TYPE, 0)->valid);
+            EXPECT_FALSE(r->getValue(RECEIVER_MAC, 0)->valid);
+            continue;
+        }
         EXPECT_EQ(r->getValue(DEVICE_TYPE, 0)->text, known->second);
         // The search finds a listed receiver again by this equality.
         EXPECT_TRUE(r->valueEquals(RECEIVER_MAC, factory.macAddressFromReply(packet.data()), 0));
+    }
+}
+
+// Code 'v' makes a K40E, which takes its identity only from its own code 'f'.
+TEST(ReceiverFactory, CodeVMakesAK40EWithoutIdentity)
+{
+    Packet packet = packetFor('v');
+    std::unique_ptr<Receiver> r(ReceiverFactory().createReceiver(packet.data(), "127.0.0.2", 0));
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->isParameterSupported(CA_PROGRAM_NUMBER));
+    EXPECT_TRUE(r->isParameterSupported(FORWARD_ALL_FLAG));
+    EXPECT_FALSE(r->isOwnStatusPacket("127.0.0.2", packet.data()));
+    EXPECT_EQ(r->valueText(DEVICE_TYPE, 13), "K40E");
+}
+
+// The K40NZ shares the K40Z's code; the DSP version (high nibble of byte 33)
+// tells them apart.
+TEST(ReceiverFactory, CodeIIsAK40NZOnlyForDspVersionFive)
+{
+    const struct {
+        uint8_t version;
+        const char* deviceType;
+    } cases[] = {
+        { 0x57, "10" }, { 0x50, "10" }, { 0x5F, "10" }, { 0x47, "12" }, { 0x60, "12" }, { 0x05, "12" }, { 0x00, "12" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        Packet packet = packetFor('i');
+        packet[33] = c.version;
+        std::unique_ptr<Receiver> r(ReceiverFactory().createReceiver(packet.data(), "127.0.0.2", 0));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->getValue(DEVICE_TYPE, 0)->text, c.deviceType);
     }
 }
 
