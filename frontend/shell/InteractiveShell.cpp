@@ -1,5 +1,6 @@
 #include "frontend/shell/InteractiveShell.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -24,8 +25,11 @@ std::string readShellPassword(const char* prompt)
     // On the screen before the wait, past any filter.
     fputs(prompt, stdout);
     fflush(stdout);
+    // The whole line is taken, so no part of a long answer reaches the
+    // editor as a command; like getpass, only the first 128 characters count.
     std::string answer;
-    ShellInput::readLine(answer, MAX_PASSWORD + 1);
+    ShellInput::readLine(answer, std::string::npos);
+    answer.resize(std::min(answer.size(), MAX_PASSWORD));
     fputs("\n", stdout);
     fflush(stdout);
     return answer;

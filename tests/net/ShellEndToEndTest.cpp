@@ -395,3 +395,25 @@ TEST_F(LoggedInShell, SwitchLoginOpensTheShellOnlyWhenItSucceeds)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoggedInShell, ALongPasswordAnswerIsTakenWholeAndNeverRunAsACommand)
+{
+    Shell shell({"127.0.0.2"});
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitFor("Password: "));
+    ASSERT_TRUE(shell.typeAndWait("a\n", "\nInvalid password. 2 attempts left\nPassword: ")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("b\n", "\nInvalid password. 1 attempts left\nPassword: ")) << shell.sinceKeys();
+    // The last answer is longer than a password can be: what lies beyond
+    // is no command for the shell that starts next.
+    ASSERT_TRUE(shell.typeAndWait(std::string(200, 'x') + "\n", "\nInvalid password. 0 attempts left\n"))
+        << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("show version\n", "QVTS Version 1.9\n")) << shell.sinceKeys();
+    EXPECT_EQ(shell.process.output().find("Invalid command"), std::string::npos) << shell.process.output();
+    ASSERT_TRUE(shell.process.type("quit\n"));
+    ASSERT_TRUE(shell.process.wait(kWaitMs));
+    EXPECT_EQ(shell.process.exitStatus(), 0);
+}
+
+} // namespace
