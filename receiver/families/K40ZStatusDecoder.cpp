@@ -99,7 +99,7 @@ struct CodeRateRow {
 const CodeRateRow kCodeRates[] = {{0, 1}, {1, 2}, {2, 3}, {4, 5}, {6, 7}};
 
 // C/N is estimated from the bit error rate only at rate 3/4 (index 2); at
-// any other rate the receiver reports no estimate.
+// any other rate it reads 100, which is shown as above range.
 constexpr uint8_t kCarrierToNoiseCodeRate = 2;
 
 // Hertz per step of the demodulator's frequency offset.

@@ -313,6 +313,24 @@ TEST_F(K40ZDeviceNetTest, RebootSendsTheGuard)
     EXPECT_EQ(std::memcmp(sent[0].bytes.data(), protocolSettings().rebootGuard, 4), 0);
 }
 
+// A K40E object made from this K40ZB's packet: no identity, and its poll
+// takes nothing from this receiver.
+TEST_F(K40ZDeviceNetTest, AnotherModelsObjectNeverTakesThisReceiversStatus)
+{
+    std::array<uint8_t, STATUS_PACKET_SIZE> packet{};
+    const std::vector<uint8_t> reply = sim->model().statusPacket(sim->state().snapshot());
+    std::memcpy(packet.data(), reply.data(), reply.size());
+    K40E other(packet.data());
+    EXPECT_FALSE(other.getValue(RECEIVER_MAC, 0)->valid);
+    other.setCurrentValue(RECEIVER_IP, "127.0.0.2", 0);
+    other.setPollForStatus(true);
+    int error = 0;
+    ASSERT_TRUE(other.connect(500, &error, false));
+    EXPECT_FALSE(other.isResponding(300));
+    EXPECT_FALSE(other.isOwnStatusPacket("127.0.0.2", packet.data()));
+    other.disconnect();
+}
+
 template <typename Model>
 bool isA(Receiver* receiver)
 {
