@@ -152,6 +152,16 @@ bool commitOrDiscard(Receiver* receiver, int id)
     return false;
 }
 
+bool stageAndCommit(Receiver* receiver, std::initializer_list<StagedValue> values)
+{
+    for (const StagedValue& value : values) {
+        if (!stageOrDiscard(receiver, value.id, value.text)) {
+            return false;
+        }
+    }
+    return commitOrDiscard(receiver, ALL_PARAMETERS);
+}
+
 bool matchesKeyword(const char* word, const char* keyword)
 {
     if (word == nullptr || keyword == nullptr) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 class Receiver;
@@ -48,6 +49,16 @@ bool stageListOrDiscard(Receiver* receiver, int id, int index, const std::string
 // Commits; when the commit fails, every change still pending is dropped and
 // false returned.
 bool commitOrDiscard(Receiver* receiver, int id);
+
+// One value a setting command stages.
+struct StagedValue {
+    int id;
+    std::string text;
+};
+// Stages the values in order, stopping at the first the model refuses, then
+// commits them. True when every step succeeded; otherwise nothing of them is
+// left pending.
+bool stageAndCommit(Receiver* receiver, std::initializer_list<StagedValue> values);
 
 // A typed word matches a keyword when it begins with the whole keyword,
 // letter case aside ("onward" matches "on"; "o" matches nothing). No word

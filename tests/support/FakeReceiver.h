@@ -102,7 +102,7 @@ public:
         }
         // A sent change becomes the current value.
         for (int id : pending) {
-            setCurrentValue(id, getValue(id, 1)->toString(), 0);
+            setCurrentValue(id, getValue(id, 1)->text, 0);
             setPendingChanged(id, false);
         }
         return true;
