@@ -12,11 +12,14 @@
 #include "frontend/ConfigurationCommands.h"
 #include "frontend/DestinationMapCommands.h"
 #include "frontend/FirmwareUpdateCommand.h"
+#include "frontend/DvbS2Commands.h"
 #include "frontend/LoginCommands.h"
 #include "frontend/LoginState.h"
+#include "frontend/NetworkCommands.h"
 #include "frontend/PatCamCommands.h"
 #include "frontend/PidCommands.h"
 #include "frontend/ShowCommands.h"
+#include "frontend/TunerCommands.h"
 #include "frontend/UsageText.h"
 #include "frontend/VideoForwardingCommands.h"
 
@@ -57,6 +60,29 @@ const SwitchCommands programCommands = {
     saveReceiverConfiguration,
     loadReceiverConfiguration,
     showXmlStatus,
+    setReceiverIpAddress,
+    setDefaultGateway,
+    setIgmp,
+    showLanSettings,
+    setBroadcastStatusPort,
+    setUnicastStatusPort,
+    setUnicastStatusAddress,
+    setSymbolRate,
+    setReceiveFrequency,
+    setLnbPower,
+    setLnbVoltage,
+    setLongLineCompensation,
+    setLnbPolarization,
+    setLnbTone,
+    setLnbToneFrequency,
+    setReceiverMode,
+    setGoldCode,
+    setIsiFiltering,
+    setInputStreamId,
+    setModcod,
+    setCipherKeyFile,
+    setCipherIterations,
+    showCipherSettings,
 };
 
 // A switch value read as a number the way the C library reads one
@@ -124,6 +150,15 @@ void forEachValue(const IntListOption& option, int (*command)(int value, bool co
     }
 }
 
+// Runs an on/off command when the switch's value is one of the two words.
+void runOnOff(const TextOption& option, int (*command)(bool on))
+{
+    int value = 0;
+    if (readOnOffSwitch(option, &value)) {
+        command(value != 0);
+    }
+}
+
 // One action of switch mode. Rows run top to bottom; the order is part of
 // the command line's contract, whatever order the switches were typed in.
 struct SwitchRow {
@@ -135,6 +170,12 @@ struct SwitchRow {
 };
 
 const SwitchRow switchRows[] = {
+    {"-gway", [](const CommandLineOptions& o) { return o.gway.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setDefaultGateway(o.gway.value.c_str()); }, nullptr},
+    {"-igmp", [](const CommandLineOptions& o) { return o.igmp.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setIgmp(o.igmp.value.c_str()); }, nullptr},
+    {"-shlan", [](const CommandLineOptions& o) { return o.shlan.found; },
+     [](const CommandLineOptions&, const SwitchCommands& c) { c.showLanSettings(); }, nullptr},
     {"-shsat", [](const CommandLineOptions& o) { return o.shsat.found; },
      [](const CommandLineOptions&, const SwitchCommands& c) { c.showSatelliteSettings(); }, nullptr},
     {"-shtun", [](const CommandLineOptions& o) { return o.shtun.found; },
@@ -143,6 +184,34 @@ const SwitchRow switchRows[] = {
      [](const CommandLineOptions&, const SwitchCommands& c) { c.showLnbSettings(); }, nullptr},
     {"-shdev", [](const CommandLineOptions& o) { return o.shdev.found; },
      [](const CommandLineOptions&, const SwitchCommands& c) { c.showDeviceInfo(); }, nullptr},
+    {"-bsp", [](const CommandLineOptions& o) { return o.bsp.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setBroadcastStatusPort(o.bsp.value); }, nullptr},
+    {"-usp", [](const CommandLineOptions& o) { return o.usp.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setUnicastStatusPort(o.usp.value); }, nullptr},
+    {"-usa", [](const CommandLineOptions& o) { return o.usa.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setUnicastStatusAddress(o.usa.value.c_str()); },
+     nullptr},
+    {"-sym", [](const CommandLineOptions& o) { return o.sym.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setSymbolRate(o.sym.value); }, nullptr},
+    {"-rfreq", [](const CommandLineOptions& o) { return o.rfreq.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setReceiveFrequency(o.rfreq.value); }, nullptr},
+    {"-lnbpwr", [](const CommandLineOptions& o) { return o.lnbpwr.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { runOnOff(o.lnbpwr, c.setLnbPower); }, nullptr},
+    {"-lnbv", [](const CommandLineOptions& o) { return o.lnbv.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setLnbVoltage(o.lnbv.value.c_str()); }, nullptr},
+    {"-lnblc", [](const CommandLineOptions& o) { return o.lnblc.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { runOnOff(o.lnblc, c.setLongLineCompensation); },
+     nullptr},
+    {"-lnbpol", [](const CommandLineOptions& o) { return o.lnbpol.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setLnbPolarization(o.lnbpol.value.c_str()); },
+     nullptr},
+    {"-lnbt", [](const CommandLineOptions& o) { return o.lnbt.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { runOnOff(o.lnbt, c.setLnbTone); }, nullptr},
+    {"-lnbtf", [](const CommandLineOptions& o) { return o.lnbtf.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setLnbToneFrequency(o.lnbtf.value.c_str()); },
+     nullptr},
+    {"-recm", [](const CommandLineOptions& o) { return o.recm.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setReceiverMode(o.recm.value.c_str()); }, nullptr},
     {"-del", [](const CommandLineOptions& o) { return o.del.found; },
      [](const CommandLineOptions& o, const SwitchCommands& c) {
          c.deleteMpePids(o.del.values.data(), static_cast<int>(o.del.values.size()));
@@ -206,9 +275,26 @@ const SwitchRow switchRows[] = {
      [](const CommandLineOptions&, const SwitchCommands& c) { c.rebootReceiver(); }, "\n"},
     {"-xmlstatus", [](const CommandLineOptions& o) { return o.xmlstatus.found; },
      [](const CommandLineOptions&, const SwitchCommands& c) { c.showXmlStatus(); }, nullptr},
+    {"-goldcode", [](const CommandLineOptions& o) { return o.goldcode.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setGoldCode(o.goldcode.value); }, nullptr},
     {"-camwatchdog", [](const CommandLineOptions& o) { return o.camwatchdog.found; },
      [](const CommandLineOptions& o, const SwitchCommands& c) { c.setCamWatchdogInterval(o.camwatchdog.value); },
      nullptr},
+    {"-isi", [](const CommandLineOptions& o) { return o.isi.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { runOnOff(o.isi, c.setIsiFiltering); }, nullptr},
+    {"-setisi", [](const CommandLineOptions& o) { return o.setisi.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setInputStreamId(o.setisi.value); }, nullptr},
+    {"-modcod", [](const CommandLineOptions& o) { return o.modcod.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setModcod(modcodSwitchText(o.modcod).c_str()); },
+     nullptr},
+    {"-setcipherkey", [](const CommandLineOptions& o) { return o.setcipherkey.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setCipherKeyFile(o.setcipherkey.value.c_str()); },
+     nullptr},
+    {"-setcipheriter", [](const CommandLineOptions& o) { return o.setcipheriter.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.setCipherIterations(o.setcipheriter.value); },
+     nullptr},
+    {"-shcipher", [](const CommandLineOptions& o) { return o.shcipher.found; },
+     [](const CommandLineOptions&, const SwitchCommands& c) { c.showCipherSettings(); }, nullptr},
     {"-updatefirmware", [](const CommandLineOptions& o) { return o.updatefirmware.found; },
      [](const CommandLineOptions& o, const SwitchCommands& c) {
          c.updateFirmwareFromFile(o.updatefirmware.value.c_str());
@@ -255,6 +341,13 @@ void runSwitchCommands(const CommandLineOptions& options, const SwitchCommands& 
     if (!loginWithSwitches(options, commands)) {
         return;
     }
+    // The receiver leaves the login's address; nothing else can follow.
+    if (options.setip.found) {
+        const std::string& address = options.setip.values.size() > 0 ? options.setip.values[0] : std::string();
+        const std::string& mask = options.setip.values.size() > 1 ? options.setip.values[1] : std::string();
+        commands.setReceiverIpAddress(address.c_str(), mask.c_str());
+        return;
+    }
     for (const SwitchRow& row : switchRows) {
         if (row.given(options)) {
             row.run(options, commands);
@@ -267,8 +360,9 @@ void runSwitchCommands(const CommandLineOptions& options, const SwitchCommands& 
 
 std::string unavailableSwitch(const CommandLineOptions& options)
 {
-    // Handled before the rows: the login and the two stand-alone actions.
-    static const char* const handledFirst[] = {"-ip", "-pw", "-timeout", "-help", "-list"};
+    // Handled before the rows: the login, the two stand-alone actions and
+    // the address change.
+    static const char* const handledFirst[] = {"-ip", "-pw", "-timeout", "-help", "-list", "-setip"};
     for (const std::string& name : givenSwitchNames(options)) {
         bool handled = false;
         for (const char* first : handledFirst) {

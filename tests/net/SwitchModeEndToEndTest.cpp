@@ -207,11 +207,11 @@ TEST(SwitchModeEndToEnd, ASwitchWithoutAnActionIsRefusedBeforeAnythingIsSent)
     SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword});
     ASSERT_READY(sim);
 
-    QvtsRun run = runQvts({"-ip", "127.0.0.2", "-pw", kPassword, "-shsat", "-sym", "27.5"});
+    QvtsRun run = runQvts({"-ip", "127.0.0.2", "-pw", kPassword, "-shsat", "-shvprog"});
     ASSERT_TRUE(run.ended) << run.out << run.err;
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("", run.out);
-    EXPECT_NE(std::string::npos, run.err.find("-sym is not available")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("-shvprog is not available")) << run.err;
 
     ASSERT_TRUE(sim.stop()) << sim.output();
     EXPECT_TRUE(sim.received(kStatusRequestPort).empty());

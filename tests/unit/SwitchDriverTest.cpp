@@ -86,6 +86,29 @@ const SwitchCommands recordingCommands = {
     [](const char* fileName) { return record(std::string("save ") + fileName); },
     [](const char* fileName) { return record(std::string("load ") + fileName); },
     [] { return record("xml status"); },
+    [](const char* address, const char* mask) { return record(std::string("setip ") + address + " " + mask); },
+    [](const char* address) { return record(std::string("gateway ") + address); },
+    [](const char* word) { return record(std::string("igmp ") + word); },
+    [] { return record("show lan"); },
+    [](int port) { return record("broadcast port " + std::to_string(port)); },
+    [](int port) { return record("unicast port " + std::to_string(port)); },
+    [](const char* address) { return record(std::string("unicast address ") + address); },
+    [](float msps) { return record("symbol rate " + std::to_string(msps)); },
+    [](float mhz) { return record("frequency " + std::to_string(mhz)); },
+    [](bool on) { return record(std::string("lnb power ") + (on ? "on" : "off")); },
+    [](const char* word) { return record(std::string("lnb voltage ") + word); },
+    [](bool on) { return record(std::string("long line ") + (on ? "on" : "off")); },
+    [](const char* word) { return record(std::string("polarization ") + word); },
+    [](bool on) { return record(std::string("lnb tone ") + (on ? "on" : "off")); },
+    [](const char* word) { return record(std::string("tone frequency ") + word); },
+    [](const char* word) { return record(std::string("receiver mode ") + word); },
+    [](int code) { return record("gold code " + std::to_string(code)); },
+    [](bool on) { return record(std::string("isi filtering ") + (on ? "on" : "off")); },
+    [](int isi) { return record("isi " + std::to_string(isi)); },
+    [](const char* text) { return record(std::string("modcod ") + text); },
+    [](const char* path) { return record(std::string("cipher key ") + path); },
+    [](int count) { return record("cipher iterations " + std::to_string(count)); },
+    [] { return record("show cipher"); },
 };
 
 // Parses the words as a command line (the program name is added).
@@ -186,6 +209,44 @@ TEST_F(SwitchDriverTest, ConfigurationFilesBeforeTheRebootAndXmlStatusAfterIt)
     EXPECT_EQ(capture.take(), "\n");
 }
 
+TEST_F(SwitchDriverTest, SettingSwitchesRunInTheDriversOrder)
+{
+    run({"-shcipher", "-setcipheriter", "3", "-setcipherkey", "key.bin", "-modcod", "3/4", "8PSK", "-setisi", "7",
+         "-isi", "ON", "-goldcode", "99", "-recm", "dvb-s2", "-lnbtf", "44khz", "-lnbt", "off", "-lnbpol", "left",
+         "-lnblc", "on", "-lnbv", "21v", "-lnbpwr", "onward", "-rfreq", "1234.5", "-sym", "27.5", "-usa", "10.0.0.9",
+         "-usp", "8309", "-bsp", "6516", "-shdev", "-shsat", "-shlan", "-igmp", "off", "-gway", "10.0.0.1", "-ip",
+         "10.0.0.5", "-pw", "secret"});
+    const std::vector<std::string> expected = {
+        "login 10.0.0.5 5000 secret",
+        "gateway 10.0.0.1",
+        "igmp off",
+        "show lan",
+        "show satellite",
+        "show device",
+        "broadcast port 6516",
+        "unicast port 8309",
+        "unicast address 10.0.0.9",
+        "symbol rate 27.500000",
+        "frequency 1234.500000",
+        "lnb power on",
+        "lnb voltage 21v",
+        "long line on",
+        "polarization left",
+        "lnb tone off",
+        "tone frequency 44khz",
+        "receiver mode dvb-s2",
+        "gold code 99",
+        "isi filtering on",
+        "isi 7",
+        "modcod 3/48PSK",
+        "cipher key key.bin",
+        "cipher iterations 3",
+        "show cipher",
+    };
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(capture.take(), "\n");
+}
+
 // Port and PIDs of -mpid and -umpid are read in any C base and may carry
 // trailing letters; a value without digits is reported and skipped.
 TEST_F(SwitchDriverTest, MappedPidsAreReadInAnyBase)
@@ -215,6 +276,22 @@ TEST_F(SwitchDriverTest, HugeSwitchNumbersDoNotWrapAround)
         "add video 127.0.0.5:2147483647 program 7 clear 100 101 102 103 104",
     };
     EXPECT_EQ(calls, expected);
+}
+
+TEST_F(SwitchDriverTest, OnOffSwitchWithAnotherWordIsSkipped)
+{
+    run({"-ip", "10.0.0.5", "-pw", "secret", "-lnbpwr", "of", "-lnblc", "1", "-lnbt", "o", "-isi", "no", "-shlnb"});
+    EXPECT_EQ(calls, (std::vector<std::string>{"login 10.0.0.5 5000 secret", "show lnb"}));
+    const std::string error = "Error: must specify <on> or <off>\n";
+    EXPECT_EQ(capture.take(), error + error + error + "\n" + error);
+}
+
+TEST_F(SwitchDriverTest, AddressChangeRunsAlone)
+{
+    run({"-shsat", "-gway", "10.0.0.1", "-reboot", "-setip", "10.0.0.9", "255.255.0.0", "-ip", "10.0.0.5", "-pw",
+         "secret"});
+    EXPECT_EQ(calls, (std::vector<std::string>{"login 10.0.0.5 5000 secret", "setip 10.0.0.9 255.255.0.0"}));
+    EXPECT_EQ(capture.take(), "");
 }
 
 TEST_F(SwitchDriverTest, LoginWithoutActionsPrintsOneLineBreak)
@@ -291,8 +368,8 @@ TEST(UnavailableSwitch, NamesTheFirstSwitchWithoutAnAction)
         {{"-ip", "10.0.0.5", "-pw", "pw", "-timeout", "3"}, ""},
         {{"-list"}, ""},
         {{"-help"}, ""},
-        {{"-ip", "10.0.0.5", "-pw", "pw", "-shsat", "-sym", "27.5"}, "-sym"},
-        {{"-ip", "10.0.0.5", "-pw", "pw", "-add", "100", "-shlan"}, "-shlan"},
+        {{"-ip", "10.0.0.5", "-pw", "pw", "-shsat", "-sym", "27.5", "-shlan", "-setip", "10.0.0.9", "255.0.0.0"}, ""},
+        {{"-ip", "10.0.0.5", "-pw", "pw", "-add", "100", "-shlan", "-shvprog", "-shcipher"}, "-shvprog"},
         {{"-ip", "10.0.0.5", "-pw", "pw", "-updatefirmware", "code.bin"}, ""},
     };
     for (const Case& c : cases) {
