@@ -83,13 +83,16 @@ TEST(SettingCommandsEndToEnd, TunerSettingsOfAK60EOnTheWireAndInItsStatus)
     SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword});
     ASSERT_READY(sim);
 
-    QvtsRun run = runQvts(withLogin("127.0.0.2", {"-sym", "33.3333", "-rfreq", "1234.5", "-lnbpwr", "on", "-lnbv",
+    QvtsRun set = runQvts(withLogin("127.0.0.2", {"-sym", "22.2222", "-rfreq", "1234.5", "-lnbpwr", "on", "-lnbv",
                                                   "21v", "-lnblc", "on", "-lnbpol", "horizontal", "-lnbt", "on",
-                                                  "-lnbtf", "44khz", "-recm", "dvb-s2", "-shlnb", "-shsat"}));
-    ASSERT_ENDED(run);
-    EXPECT_EQ(0, run.status);
-    EXPECT_EQ("", run.err);
-    EXPECT_EQ(fixture("switch-mode-k60e-tuner.txt"), run.out);
+                                                  "-lnbtf", "44khz", "-recm", "dvb-s2"}));
+    ASSERT_ENDED(set);
+    EXPECT_EQ(0, set.status);
+    EXPECT_EQ("", set.err);
+    // The displays run before the settings in one run, so they get one of their own.
+    QvtsRun shown = runQvts(withLogin("127.0.0.2", {"-shlnb", "-shsat"}));
+    ASSERT_ENDED(shown);
+    EXPECT_EQ(fixture("switch-mode-k60e-tuner.txt"), set.out + "----\n" + shown.out);
 
     ASSERT_TRUE(sim.stop()) << sim.output();
     const std::vector<SimProcess::Received> tuner = sim.received(kTunerPort);
@@ -97,9 +100,10 @@ TEST(SettingCommandsEndToEnd, TunerSettingsOfAK60EOnTheWireAndInItsStatus)
     ASSERT_EQ(9u, tuner.size());
     for (const SimProcess::Received& message : tuner)
         ASSERT_EQ(kTunerLength, message.bytes.size());
-    EXPECT_EQ(33333, wordAt(tuner[0].bytes, 0));   // ksym/s
-    EXPECT_EQ(33333, wordAt(tuner[1].bytes, 0));
+    EXPECT_EQ(22222, wordAt(tuner[0].bytes, 0));   // ksym/s, six significant digits cut to whole ones
+    EXPECT_EQ(22222, wordAt(tuner[1].bytes, 0));
     EXPECT_EQ(12350, wordAt(tuner[1].bytes, 2));   // 100 kHz units of the rounded MHz
+    EXPECT_EQ(22222, wordAt(tuner[8].bytes, 0));
     EXPECT_EQ(12350, wordAt(tuner[8].bytes, 2));
 }
 
