@@ -90,6 +90,11 @@ TEST_F(ConfigurationEndToEnd, K80LoadRestoresWhatWasSaved)
     roundTrip("k80", "127.0.0.3", "1234", "1300");
 }
 
+TEST_F(ConfigurationEndToEnd, K40ZBLoadRestoresWhatWasSaved)
+{
+    roundTrip("k40zb", "127.0.0.4", "1234", "1300");
+}
+
 TEST_F(ConfigurationEndToEnd, XmlStatusPrintsTheStatusDocument)
 {
     SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword});
