@@ -18,6 +18,7 @@
 #include "frontend/shell/OutputFilter.h"
 #include "frontend/shell/ShellCommandTable.h"
 #include "frontend/shell/ShellInput.h"
+#include "tests/support/FakeReceiver.h"
 #include "tests/support/TableFakeReceiver.h"
 
 namespace {
@@ -97,7 +98,9 @@ TEST_F(ProgramShell, UniqueLengthsFollowFromTheSiblings)
     } cases[] = {
         {"quit", 1}, {"help", 2}, {"history", 2}, {"show", 2}, {"list", 3}, {"li", 3},
         {"login", 4}, {"logout", 4}, {"exit", 1}, {"show satellite", 1}, {"show tuner", 2},
-        {"show traffic", 2}, {"set password", 1}, {"show map", 1}, {"show pids", 2}, {"cam", 1},
+        {"show traffic", 2}, {"set password", 1}, {"show map", 1}, {"show pids", 2}, {"cam", 2},
+        {"mode", 4}, {"modcod", 4}, {"map", 2}, {"lnb", 2}, {"show lan", 2}, {"show lnb", 2}, {"set isi", 1},
+        {"cipher", 2}, {"show cipher", 2}, {"ip", 2}, {"isi", 2}, {"igmp", 2}, {"gold", 2}, {"gateway", 2},
         {"save", 2}, {"load", 3},
     };
     for (const auto& c : cases) {
@@ -179,10 +182,12 @@ TEST_F(ProgramShell, QuestionMarkListsTheTreeThenTheWordsAtItsPlace)
     EXPECT_EQ(run("show ?", &text), 0);
     EXPECT_EQ(text.rfind("\r\nCommands available:\r\n  help", 0), 0u) << text;
     EXPECT_NE(text.find("  show version              Display QVTS version information.\r\n"), std::string::npos);
-    const std::string under = text.substr(text.find("  sleep "));
-    EXPECT_EQ(under.substr(under.find("\r\n") + 2),
+    // The tree ends with the last top-level command, its help on two lines.
+    const std::string under = text.substr(text.find("  cipher iterations "));
+    EXPECT_EQ(under.substr(under.find("Note 5 below.\r\n") + 15),
               "  version              Display QVTS version information.\r\n"
               "  device               Display device model and firmware information.\r\n"
+              "  lan                  Display LAN interface settings.\r\n"
               "  satellite            Display satellite interface settings.\r\n"
               "  tuner                Display satellite interface settings.\r\n"
               "  traffic              Display traffic statistics for all interfaces.\r\n"
@@ -192,7 +197,8 @@ TEST_F(ProgramShell, QuestionMarkListsTheTreeThenTheWordsAtItsPlace)
               "  pat                  Display contents of program association table (PAT). *See Note 1 below.\r\n"
               "  cam                  Display contents of CAM processing list. *See Note 2 below.\r\n"
               "  video                Displays information about video programs being forwarded. *See Note 1 "
-              "below.\r\n");
+              "below.\r\n"
+              "  cipher               Display information about Cipher Saber configuration.  *See Note 5 below.\r\n");
 
     // The alias is listed at the top level, never in the help listing.
     run("?", &text);
@@ -577,6 +583,95 @@ TEST_F(TableShell, WordsBecomeTheTableCommandsArguments)
         EXPECT_EQ(withoutReturns, c.output);
         EXPECT_EQ(receiver->staged, c.staged);
     }
+}
+
+} // namespace
+
+namespace {
+
+class SettingShell : public ProgramShell {
+protected:
+    SettingShell()
+    {
+        receiver = new FakeReceiver({LBAND_FREQUENCY, SYMBOL_RATE, AUTO_SYMBOL_RATE, LNB_POWER, BAND,
+                                     BROADCAST_STATUS_PORT, GOLD_CODE, ISI_ENABLE, TARGET_MODCOD,
+                                     CIPHER_SABER_ITERATIONS, RECEIVER_IP, SUBNET_MASK});
+        for (int id : {LBAND_FREQUENCY, SYMBOL_RATE, AUTO_SYMBOL_RATE, LNB_POWER, BAND, BROADCAST_STATUS_PORT,
+                       GOLD_CODE, ISI_ENABLE, TARGET_MODCOD, CIPHER_SABER_ITERATIONS}) {
+            receiver->set(id, "7");
+        }
+        receiver->set(RECEIVER_IP, "10.0.0.5").set(SUBNET_MASK, "255.0.0.0");
+        currentReceiver = receiver;
+        loggedIn = true;
+    }
+    ~SettingShell() override { endCurrentLogin(); }
+
+    FakeReceiver* receiver = nullptr;
+};
+
+TEST_F(SettingShell, WordsBecomeTheSettingCommandsArguments)
+{
+    const struct {
+        const char* line;
+        const char* output;
+        int id;           // 0: nothing sent
+        const char* sent;
+    } cases[] = {
+        {"frequency 1234.5", "\nReceive frequency set.\n", LBAND_FREQUENCY, "1234.5"},
+        {"freq x", "\nInvalid receive frequency specified.\n", 0, nullptr},
+        {"symbolrate auto", "\nSymbol rate set.\n", AUTO_SYMBOL_RATE, "1"},
+        {"sy 27.5", "\nSymbol rate set.\n", SYMBOL_RATE, "27500"},
+        {"symbolrate", "\nInvalid symbol rate specified.\n", 0, nullptr},
+        {"lnb tone", "\nMust specify either \"on\" or \"off\".\n", 0, nullptr},
+        {"lnb power OFFLINE", "\nLNB powered off.\n", LNB_POWER, "0"},
+        {"broadcast status port x", "\nNo port specified\n", 0, nullptr},
+        {"b s p 8309", "\nBroadcast status port set.\n", BROADCAST_STATUS_PORT, "8309"},
+        {"gold code", "\ngold <gold-code-value> \nSet modulator gold code in use for signal being received.\n", 0,
+         nullptr},
+        {"gold code 262141", "\nModulator gold code changed successfully.\n", GOLD_CODE, "262141"},
+        {"isi on", "\nInput Stream Identifier filtering turned on.\n", ISI_ENABLE, "1"},
+        {"modcod 3/4 8PSK", "MODCOD changed successfully.\n", TARGET_MODCOD, "14"},
+        {"cipher iterations 5", "\nCipher Saber iteration count changed successfully.\n", CIPHER_SABER_ITERATIONS,
+         "5"},
+        {"show cipher ?", "\nCipher Saber iteration count is 5.\n", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        receiver->commits.clear();
+        std::string text;
+        run(c.line, &text);
+        std::string withoutReturns;
+        for (char ch : text) {
+            if (ch != '\r') {
+                withoutReturns += ch;
+            }
+        }
+        EXPECT_EQ(withoutReturns, c.output);
+        if (c.id == 0) {
+            EXPECT_TRUE(receiver->commits.empty());
+        } else {
+            EXPECT_EQ(receiver->getValue(c.id, 0)->text, c.sent);
+        }
+    }
+}
+
+// The address command answers 0 also when the change was refused; the
+// prompt keeps the receiver's address as long as the login goes on.
+TEST_F(SettingShell, RefusedAddressChangeKeepsTheAddressInThePrompt)
+{
+    setCurrentReceiverIp("10.0.0.5");
+    shell.setHostname("QVTS 10.0.0.5");
+    receiver->commitAccepted = false;
+    std::string text;
+    EXPECT_EQ(run("ip address 10.0.0.9 255.255.0.0", &text), 0);
+    EXPECT_NE(text.find("IP address configuration failed."), std::string::npos) << text;
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(shell.prompt(), "QVTS 10.0.0.5> ");
+
+    receiver->commitAccepted = true;
+    EXPECT_EQ(run("ip address 10.0.0.9 255.255.0.0", &text), 0);
+    EXPECT_FALSE(loggedIn);
+    EXPECT_EQ(shell.prompt(), "QVTS> ");
 }
 
 } // namespace
