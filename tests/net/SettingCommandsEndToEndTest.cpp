@@ -31,6 +31,7 @@ constexpr uint16_t kNetworkPort = 6517;
 constexpr uint16_t kTunerPort = 6531;
 constexpr uint16_t kCipherSaberPort = 39065;
 constexpr size_t kTunerLength = 30;
+constexpr size_t kDvbS2TunerLength = 40;   // the K80's
 constexpr size_t kCipherSaberLength = 90;
 constexpr uint16_t kCipherKeyWrite = 1;
 constexpr uint16_t kCipherCountWrite = 2;
@@ -199,6 +200,79 @@ TEST(SettingCommandsEndToEnd, CipherSaberKeyFileOfAK60G)
     EXPECT_EQ(4, wordAt(writes[1], 66));
     std::remove(good.c_str());
     std::remove(bad.c_str());
+}
+
+uint32_t longAt(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return static_cast<uint32_t>(wordAt(bytes, at)) << 16 | wordAt(bytes, at + 2);
+}
+
+TEST(SettingCommandsEndToEnd, TunerAndDvbS2SettingsOfAK80)
+{
+    SimProcess sim("k80", "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+
+    QvtsRun set = runQvts(withLogin("127.0.0.2", {"-sym", "33.3333", "-rfreq", "1234.5", "-recm", "auto",
+                                                  "-goldcode", "1234", "-isi", "on", "-setisi", "77", "-modcod",
+                                                  "3/4", "8PSK"}));
+    ASSERT_ENDED(set);
+    EXPECT_EQ("\nSymbol rate set.\n"
+              "\nReceive frequency set.\n"
+              "Receiver mode changed successfully.\n"
+              "\n"
+              "\nModulator gold code changed successfully.\n"
+              "\nInput Stream Identifier filtering turned on.\n"
+              "\nInput Stream Identifier changed successfully.\n"
+              "MODCOD changed successfully.\n",
+              set.out);
+    // 0 Msps: the automatic rate, which only the K80 has.
+    QvtsRun automatic = runQvts(withLogin("127.0.0.2", {"-sym", "0"}));
+    ASSERT_ENDED(automatic);
+    EXPECT_EQ("\nSymbol rate set.\n\n", automatic.out);
+    QvtsRun shown = runQvts(withLogin("127.0.0.2", {"-shsat"}));
+    ASSERT_ENDED(shown);
+    EXPECT_NE(std::string::npos, shown.out.find("\tReceiver Mode:\t\tDVBS2 (Auto)\n")) << shown.out;
+    EXPECT_NE(std::string::npos, shown.out.find("\tModCod:\t\t\t3/4 8PSK\n\tGold code:\t\t1234\n"
+                                                "\tInput Stream Filter:\tOn\n\tInput Stream ID:\t77\n"))
+        << shown.out;
+
+    ASSERT_TRUE(sim.stop()) << sim.output();
+    const std::vector<SimProcess::Received> tuner = sim.received(kTunerPort);
+    ASSERT_EQ(8u, tuner.size());
+    for (const SimProcess::Received& message : tuner)
+        ASSERT_EQ(kDvbS2TunerLength, message.bytes.size());
+    EXPECT_EQ(33333, wordAt(tuner[0].bytes, 0));
+    EXPECT_EQ(12350, wordAt(tuner[1].bytes, 2));
+    const std::vector<uint8_t>& last = tuner[7].bytes;
+    EXPECT_EQ(0, wordAt(last, 0));            // automatic rate
+    EXPECT_EQ(12350, wordAt(last, 2));
+    EXPECT_EQ(1234u, longAt(last, 8));        // gold code
+    EXPECT_EQ(77, wordAt(last, 12));          // input stream
+    EXPECT_EQ(14, wordAt(last, 16));          // 3/4 8PSK
+}
+
+TEST(SettingCommandsEndToEnd, TunerSettingsOfAK40ZB)
+{
+    SimProcess sim("k40zb", "127.0.0.3", {"--password", kPassword});
+    ASSERT_READY(sim);
+
+    QvtsRun set = runQvts(withLogin("127.0.0.3", {"-sym", "22.2222", "-rfreq", "1234.5", "-lnbv", "13-18v"}));
+    ASSERT_ENDED(set);
+    EXPECT_EQ("\nSymbol rate set.\n\nReceive frequency set.\n\nLNB voltage range changed to 13-18v.\n\n", set.out);
+    QvtsRun refused = runQvts(withLogin("127.0.0.3", {"-sym", "0", "-recm", "auto"}));
+    ASSERT_ENDED(refused);
+    EXPECT_EQ("\nInvalid symbol rate specified.  Valid range is 0.128 to 45.0 MSPS.\n"
+              "\nCommand not available for this receiver model.\n\n",
+              refused.out);
+
+    ASSERT_TRUE(sim.stop()) << sim.output();
+    const std::vector<SimProcess::Received> tuner = sim.received(kTunerPort);
+    ASSERT_EQ(3u, tuner.size());
+    for (const SimProcess::Received& message : tuner)
+        ASSERT_EQ(kTunerLength, message.bytes.size());
+    EXPECT_EQ(22222, wordAt(tuner[0].bytes, 0));
+    EXPECT_EQ(22222, wordAt(tuner[2].bytes, 0));
+    EXPECT_EQ(12350, wordAt(tuner[2].bytes, 2));
 }
 
 } // namespace
