@@ -1,8 +1,6 @@
 #include "frontend/CommandSupport.h"
 
-#include <cctype>
 #include <cstring>
-#include <limits>
 #include <strings.h>
 
 #include "frontend/CommandConsole.h"
@@ -10,40 +8,6 @@
 #include "receiver/Receiver.h"
 
 namespace {
-
-// One "%d" conversion: blanks, a sign, at least one digit.
-bool scanDecimalField(const char*& text, int32_t& value)
-{
-    const char* p = text;
-    while (isspace(static_cast<unsigned char>(*p))) {
-        ++p;
-    }
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    if (!isdigit(static_cast<unsigned char>(*p))) {
-        return false;
-    }
-    constexpr int64_t limit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-    int64_t magnitude = 0;
-    for (; isdigit(static_cast<unsigned char>(*p)); ++p) {
-        if (magnitude <= limit) {
-            magnitude = magnitude * 10 + (*p - '0');
-        }
-    }
-    const int64_t signedValue = negative ? -magnitude : magnitude;
-    if (signedValue > std::numeric_limits<int32_t>::max()) {
-        value = std::numeric_limits<int32_t>::max();
-    } else if (signedValue < std::numeric_limits<int32_t>::min()) {
-        value = std::numeric_limits<int32_t>::min();
-    } else {
-        value = static_cast<int32_t>(signedValue);
-    }
-    text = p;
-    return true;
-}
 
 struct QuadRange {
     int32_t low[4];
@@ -179,28 +143,6 @@ int firstMatchingKeyword(const char* word, const char* const* keywords, int coun
         }
     }
     return -1;
-}
-
-int scanDottedQuad(const char* text, int32_t fields[4])
-{
-    if (text == nullptr) {
-        return 0;
-    }
-    const char* p = text;
-    int read = 0;
-    while (read < 4) {
-        if (read > 0) {
-            if (*p != '.') {
-                break;
-            }
-            ++p;
-        }
-        if (!scanDecimalField(p, fields[read])) {
-            break;
-        }
-        ++read;
-    }
-    return read;
 }
 
 bool isValidHostAddress(const char* text)

@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "receiver/DottedQuad.h"
+
 class Receiver;
 
 // Texts the table commands write into list entries and test them for.
@@ -67,12 +69,6 @@ bool matchesKeyword(const char* word, const char* keyword);
 // Index of the first keyword the word matches, -1 for none. Keywords that
 // begin with another keyword must come before it ("DVB-S2" before "DVB-S").
 int firstMatchingKeyword(const char* word, const char* const* keywords, int count);
-
-// Reads up to four decimal fields separated by dots, as the scan pattern
-// "%d.%d.%d.%d" does (blanks and a sign before each number accepted, text
-// after the fourth ignored); numbers beyond the 32-bit range saturate.
-// Answers how many fields were read.
-int scanDottedQuad(const char* text, int32_t fields[4]);
 
 // A unicast host address: 1-255 . 0-255 . 0-255 . 1-255. Null is not one.
 bool isValidHostAddress(const char* text);

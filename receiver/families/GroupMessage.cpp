@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "receiver/ByteWriter.h"
+#include "receiver/DottedQuad.h"
 
 uint16_t messageNonce()
 {
@@ -40,12 +41,9 @@ std::string numberOut(uint16_t value)
 
 bool addressIn(const std::string& text, uint8_t* bytes)
 {
-    int numbers[4] = {0, 0, 0, 0};
-    char separators[3];
-    const int read = sscanf(text.c_str(), "%d%c%d%c%d%c%d", &numbers[0], &separators[0], &numbers[1],
-                            &separators[1], &numbers[2], &separators[2], &numbers[3]);
-    bool good = (read == 7);
-    for (int n : numbers)
+    int32_t numbers[4] = {0, 0, 0, 0};
+    bool good = scanDottedQuad(text.c_str(), numbers, QuadSeparator::AnyCharacter) == 4;
+    for (int32_t n : numbers)
         good = good && n >= 0 && n <= 255;
     for (int i = 0; i < 4; ++i)
         bytes[i] = good ? static_cast<uint8_t>(numbers[i]) : 0;

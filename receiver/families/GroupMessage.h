@@ -36,7 +36,8 @@ uint16_t unsignedNumberIn(const ParameterValue& value);
 std::string numberOut(uint16_t value);
 
 // Four numbers 0-255 separated by single characters ("%d%c%d%c%d%c%d") into
-// 4 bytes, first number first; any other text gives 0.0.0.0 and false.
+// 4 bytes, first number first; any other text, a number too large for 32
+// bits included, gives 0.0.0.0 and false.
 bool addressIn(const std::string& text, uint8_t* bytes);
 // 4 bytes as "%d.%d.%d.%d".
 std::string addressOut(const uint8_t* bytes);

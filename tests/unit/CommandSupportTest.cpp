@@ -97,6 +97,16 @@ TEST(AddressValidators, ScanSaturatesLongNumbers)
     EXPECT_EQ(fields[2], 7);
 }
 
+TEST(AddressValidators, ScanTakesAnySeparatorOnlyWhenAskedTo)
+{
+    int32_t fields[4] = {};
+    EXPECT_EQ(scanDottedQuad("10-0-0-1", fields), 1);
+    EXPECT_EQ(scanDottedQuad("10-0-0-1", fields, QuadSeparator::AnyCharacter), 4);
+    EXPECT_EQ(fields[3], 1);
+    EXPECT_EQ(scanDottedQuad("10-0-0-", fields, QuadSeparator::AnyCharacter), 3);
+    EXPECT_EQ(scanDottedQuad("10", fields, QuadSeparator::AnyCharacter), 1);
+}
+
 class CommandSkeletonTest : public CommandTest {};
 
 TEST_F(CommandSkeletonTest, CapabilityTestNamesAMissingParameter)

@@ -331,6 +331,9 @@ TEST(GroupMessageText, AddressIn)
         {"0.0.0.0", {0, 0, 0, 0}, true}, {"255.255.255.255", {255, 255, 255, 255}, true},
         {"256.1.1.1", {0, 0, 0, 0}, false}, {"1.2.3.-4", {0, 0, 0, 0}, false}, {"1.2.3", {0, 0, 0, 0}, false},
         {"", {0, 0, 0, 0}, false}, {"abc", {0, 0, 0, 0}, false}, {"300.300.300.300", {0, 0, 0, 0}, false},
+        // Numbers past 32 bits must not wrap around into the range.
+        {"4294967297.0.0.1", {0, 0, 0, 0}, false}, {"1.0.0.4294967306", {0, 0, 0, 0}, false},
+        {"1.2.3.", {0, 0, 0, 0}, false}, {"10.0.0.1 ", {10, 0, 0, 1}, true},
     };
     for (const Case& c : cases) {
         uint8_t out[6] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
