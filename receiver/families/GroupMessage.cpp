@@ -26,7 +26,10 @@ void sealMessage(AuthContext* context, uint8_t* message, int length)
 
 uint16_t numberIn(const ParameterValue& value)
 {
-    return static_cast<uint16_t>(value.toShort());
+    // The fields are unsigned counts up to 65535 (ports, symbol rates up to
+    // 45000): a text with a fraction is rounded in 32 bits and then cut, where
+    // the signed 16-bit reading would pin "33333.3" at 32767.
+    return static_cast<uint16_t>(static_cast<uint32_t>(value.toLong()) & 0xFFFFu);
 }
 
 uint16_t unsignedNumberIn(const ParameterValue& value)

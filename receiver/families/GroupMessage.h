@@ -24,8 +24,9 @@ uint16_t messageNonce();
 // 0..length-21 under `context` at length-20. `length` must be at least 22.
 void sealMessage(AuthContext* context, uint8_t* message, int length);
 
-// A staged text as a 16-bit field: the value's number rule cut to 16 bits;
-// 0 when the value is not valid.
+// A staged text as an unsigned 16-bit field: the value's number rule (a text
+// with "." rounded) in 32 bits, cut to its low 16 bits; 0 when the value is
+// not valid. Every 16-bit number field of a message goes through here.
 uint16_t numberIn(const ParameterValue& value);
 // A staged text as an unsigned 16-bit field: rounded to a 32-bit number
 // first, then cut to 16 bits, so that a real text from 32767.5 to 65535 (a

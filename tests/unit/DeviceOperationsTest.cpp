@@ -108,6 +108,40 @@ TEST_F(DeviceOperationsTest, TunerMessage)
     }
 }
 
+TEST_F(DeviceOperationsTest, SixteenBitFieldsCarryValuesAbove32767)
+{
+    enum Message { Tuner, Network };
+    struct Case {
+        Message message;
+        int id;
+        const char* staged;
+        size_t offset;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {Tuner, SYMBOL_RATE, "33333.3", 0, 33333}, // what 33.3333 Msym/s is staged as
+        {Tuner, SYMBOL_RATE, "45000", 0, 45000},
+        {Tuner, SYMBOL_RATE, "44999.5", 0, 45000},
+        {Tuner, LBAND_FREQUENCY, "2150", 2, 21500},
+        {Tuner, LO_FREQUENCY, "40000.4", 6, 40000},
+        {Tuner, LO_FREQUENCY, "65535", 6, 65535},
+        {Network, UNICAST_STATUS_PORT, "50000", 16, 50000},
+        {Network, UNICAST_STATUS_PORT, "65535.0", 16, 65535},
+        {Network, BROADCAST_STATUS_PORT, "40000.2", 18, 40000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(parameterName(c.id)) + " " + c.staged);
+        receiver->discardPendingChanges();
+        stage({{c.id, c.staged}});
+        uint8_t message[DeviceOperations::NETWORK_MESSAGE_LENGTH] = {};
+        if (c.message == Tuner)
+            DeviceOperations::encodeTunerMessage(*receiver, kK60Tuner, message);
+        else
+            ASSERT_TRUE(DeviceOperations::encodeNetworkMessage(*receiver, message));
+        EXPECT_EQ((message[c.offset] << 8) | message[c.offset + 1], c.expected) << hexText(message, 24, " ");
+    }
+}
+
 TEST_F(DeviceOperationsTest, TunerShapeWithoutSignalType)
 {
     stage({{DVB_SIGNAL_TYPE_CONTROL, "2"}, {POLARITY, "1"}});

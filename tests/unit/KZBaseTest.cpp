@@ -343,6 +343,25 @@ TEST(GroupMessageText, AddressIn)
     }
 }
 
+TEST(GroupMessageText, NumberInIsUnsignedSixteenBits)
+{
+    struct Case {
+        const char* text; // null: no valid value
+        uint16_t field;
+    };
+    const Case cases[] = {
+        {"300", 300},     {"40000", 40000}, {"65535", 65535},     {"33333.3", 33333}, {"40000.5", 40001},
+        {"2.5", 3},       {"-1", 0xFFFF},   {"65543", 7},         {"70000.0", 4464},  {"abc", 0},
+        {nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        ParameterValue value;
+        if (c.text != nullptr)
+            value.set(c.text);
+        EXPECT_EQ(numberIn(value), c.field) << (c.text ? c.text : "(not valid)");
+    }
+}
+
 TEST(GroupMessageText, MacAndKeyInFillEveryByteAndNoMore)
 {
     struct Case {
