@@ -463,15 +463,15 @@ bool KZBase::writeCipherSaber()
     const std::string path = getValue(CIPHER_SABER_KEY_FILE, 1)->toString();
     if (!path.empty()) {
         uint8_t key[kCipherKeyBytes];
-        const int loaded = loadCipherSaberKey(path, key);
-        if (loaded == KEY_FILE_BAD) {
-            // A bad file stays bad: forget it, or it would fail every later commit.
+        if (loadCipherSaberKey(path, key) != KEY_FILE_GOOD) {
+            // A file that cannot be opened, or is short or bad, stays so:
+            // forget it, or every later commit would stop at this step and
+            // never send what comes after it.
             if (ParameterValue* pending = pendingValues[CIPHER_SABER_KEY_FILE])
                 pending->set("");
             setPendingChanged(CIPHER_SABER_KEY_FILE, false);
-        }
-        if (loaded != KEY_FILE_GOOD)
             return false;
+        }
         writer.seek(kCipherKeyAt);
         writer.putBytes(key, sizeof key);
     }

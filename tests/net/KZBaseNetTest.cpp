@@ -432,14 +432,14 @@ TEST_F(KZNet, CipherSaberKeyFiles)
         const char* name;
         std::string path;
         bool written;
-        bool keepsMark; // the path stays staged for the next commit
     };
     const Case cases[] = {
-        {"good 84 bytes", goodFile.path, true, false},
-        {"longer, right first 84", longFile.path, true, false},
-        {"83 bytes", shortFile.path, false, false},
-        {"wrong digest", wrongFile.path, false, false},
-        {"missing", missing, false, true},
+        {"good 84 bytes", goodFile.path, true},
+        {"longer, right first 84", longFile.path, true},
+        {"83 bytes", shortFile.path, false},
+        {"wrong digest", wrongFile.path, false},
+        {"missing", missing, false},
+        {"a directory", testing::TempDir(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -455,11 +455,13 @@ TEST_F(KZNet, CipherSaberKeyFiles)
         } else {
             EXPECT_EQ(sim->logCount(kCipherPort), 0u);
         }
-        EXPECT_EQ(receiver->isPendingChanged(CIPHER_SABER_KEY_FILE), c.keepsMark);
-        EXPECT_EQ(receiver->getValue(CIPHER_SABER_KEY_FILE, 1)->text, c.keepsMark ? c.path : "");
+        // Sent or not, the path is not kept: a file that could not be used
+        // would stop every later commit at this step.
+        EXPECT_FALSE(receiver->isPendingChanged(CIPHER_SABER_KEY_FILE));
+        EXPECT_EQ(receiver->getValue(CIPHER_SABER_KEY_FILE, 1)->text, "");
 
-        // A bad file does not hold up the next commit: the count goes alone.
-        if (!c.written && !c.keepsMark) {
+        // The next commit is not held up: the count goes alone.
+        if (!c.written) {
             EXPECT_TRUE(receiver->commit(0));
             EXPECT_EQ(word(simModel->groups().image(kCipherPort), 66), 2);
             EXPECT_EQ(simModel->groups().image(kCipherPort)[2], 0);
