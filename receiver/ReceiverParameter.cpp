@@ -190,7 +190,9 @@ const char* parameterName(int id)
 
 int parameterIdFromName(const std::string& name)
 {
-    for (int id = 0; id <= MAX_RECEIVER_PARAM; ++id)
+    // MAX_RECEIVER_PARAM has a name but is no parameter: a file naming it
+    // must not reach a table by it.
+    for (int id = 0; id < MAX_RECEIVER_PARAM; ++id)
         if (name == kParameterNames[id])
             return id;
     return -1;

@@ -208,5 +208,6 @@ extern const char* const FREE_NUMBER_TEXT;  // "0": programs, CA numbers, ports,
 // These names are the only copy: XML element names and valueText(0, id) use them.
 const char* parameterName(int id);
 
-// The id whose name is exactly `name`, or -1.
+// The parameter id (0..169) whose name is exactly `name`, or -1; the same
+// answer as valueFromText(0, name).
 int parameterIdFromName(const std::string& name);

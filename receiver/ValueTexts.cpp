@@ -268,9 +268,8 @@ int lookUpCode(int id, const std::string& text)
 {
     if (!isParameterId(id))
         return -1;
-    // MAX_RECEIVER_PARAM names no parameter, so the search stops before it.
     if (id == ALL_PARAMETERS)
-        return searchCodeRange(id, 0, MAX_RECEIVER_PARAM - 1, text);
+        return parameterIdFromName(text);
     if (id == CA_SYSTEM_ID) {
         for (const CaSystemRange& range : kCaSystems)
             if (text == range.text)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "receiver/ReceiverParameter.h"
+#include "receiver/ValueTexts.h"
 
 namespace {
 
@@ -15,7 +16,10 @@ TEST(ReceiverParameterTest, EveryIdHasItsOwnNameAndTheNameFindsTheId)
         EXPECT_FALSE(name.empty()) << id;
         EXPECT_EQ(name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_"), std::string::npos) << name;
         names.insert(name);
-        EXPECT_EQ(parameterIdFromName(name), id) << name;
+        // The end marker is named but is no parameter, by either lookup.
+        const int expected = id < MAX_RECEIVER_PARAM ? id : -1;
+        EXPECT_EQ(parameterIdFromName(name), expected) << name;
+        EXPECT_EQ(parameterValueFromText(ALL_PARAMETERS, name), expected) << name;
     }
     EXPECT_EQ(names.size(), 171u);
 
