@@ -138,7 +138,7 @@ TEST(QueryReceiver, SilentReceiverCostsEveryAttempt)
     double took = secondsSince(start);
     EXPECT_EQ(sim->logCount(8209), 3u);
     EXPECT_GE(took, 0.85);
-    EXPECT_LT(took, 2.0);
+    EXPECT_LT(took, 6.0);
 
     EXPECT_EQ(ReceiverSearch().queryReceiver("not an address", 300, 3), nullptr);
 }

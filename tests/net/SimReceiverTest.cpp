@@ -321,11 +321,12 @@ TEST(SimExecutable, ServesUntilTerminated)
     Bytes reply;
     ASSERT_TRUE(client.ask("127.0.0.4", 8209, kStatusRequest, &reply));
     EXPECT_EQ(0xCC, reply[39]);
-    const auto start = std::chrono::steady_clock::now();
+    // The signal ended it: it left its serving loop and said so, instead of
+    // being killed when the wait ran out.
     ASSERT_TRUE(child.stop(SIGTERM, kProcessDeadlineMs));
     EXPECT_TRUE(child.exitedNormally());
     EXPECT_EQ(0, child.exitStatus());
-    EXPECT_LT(millisecondsSince(start), 1000);
+    EXPECT_NE(std::string::npos, child.out().find("qvts-sim: stopped")) << child.out();
 }
 
 TEST(SimExecutable, RejectsUnknownOptionsAndModels)

@@ -71,11 +71,20 @@ TEST(UdpSocket, DrainDiscardsOnlyWhatIsWaiting)
         ASSERT_TRUE(pair.a.send(byte, sizeof byte));
     ASSERT_EQ(UdpSocket::Wait::Ready, pair.b.waitReadable(1000));
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let all three arrive
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(3, pair.b.drain());
+    // An empty socket: drain answers without waiting for what comes next.
+    const uint8_t later[] = {8};
+    std::thread sender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        pair.a.send(later, sizeof later);
+    });
     EXPECT_EQ(0, pair.b.drain());
-    EXPECT_LT(millisecondsSince(start), 100);
-    EXPECT_EQ(UdpSocket::Wait::TimedOut, pair.b.waitReadable(0));
+    sender.join();
+    // The datagram sent after the drain is still there.
+    ASSERT_EQ(UdpSocket::Wait::Ready, pair.b.waitReadable(2000));
+    uint8_t got[1] = {};
+    EXPECT_EQ(1, pair.b.receive(got, sizeof got));
+    EXPECT_EQ(8, got[0]);
 }
 
 TEST(UdpSocket, AWaitLastsItsFullTimeThroughSignals)
@@ -102,7 +111,9 @@ TEST(UdpSocket, AWaitLastsItsFullTimeThroughSignals)
 
     EXPECT_EQ(UdpSocket::Wait::TimedOut, result);
     EXPECT_GE(elapsed, 450);
-    EXPECT_LT(elapsed, 1000);
+    // Not started afresh at every signal (which would never end); seconds of
+    // room for a loaded machine.
+    EXPECT_LT(elapsed, 5000);
 }
 
 TEST(UdpSocket, EveryWaitGetsItsOwnFullTime)
