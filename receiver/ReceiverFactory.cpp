@@ -20,6 +20,7 @@
 #include "receiver/families/K60M.h"
 #include "receiver/families/K60N.h"
 #include "receiver/families/KY80.h"
+#include "receiver/standalone/K40N.h"
 #include "receiver/standalone/K40R21.h"
 #include "receiver/standalone/K40R3.h"
 #include "receiver/standalone/K40T.h"
@@ -67,6 +68,7 @@ const ModelRow kModels[] = {
     { '4', create<K40T> },
     { 'C', create<L40> },
     { 'D', create<L40T> },
+    { 'U', create<K40N> },
     { 'f', create<K40E> },
     { 'g', create<K40D> },
     { 'h', create<K40ZB> },

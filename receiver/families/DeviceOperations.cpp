@@ -1,6 +1,7 @@
 #include "receiver/families/DeviceOperations.h"
 
 #include <cstring>
+#include <vector>
 
 #include "receiver/ByteReader.h"
 #include "receiver/ByteWriter.h"
@@ -24,6 +25,8 @@ const uint8_t kStatusRequest[6] = {'G', 'G', 'H', 'H', 'I', 'I'};
 constexpr size_t kDeviceTypeCodeOffset = 32;
 constexpr uint16_t kIgmpFlag = 0x0004; // bit 2 of the network flags word
 constexpr int kLivenessTimeoutMs = 2000;
+constexpr int kLoginAttempts = 4;
+constexpr int kLoginWaitMs = 1000;
 
 // Bit 6 down to bit 0 of the LNB control byte.
 const int kLnbSwitches[] = {
@@ -130,6 +133,11 @@ bool sendNetworkSettings(Receiver& receiver)
         return false;
     if (!receiver.sendCommand(NETWORK_SOCKET, message, NETWORK_MESSAGE_LENGTH))
         return false;
+    return confirmAfterNetworkChange(receiver);
+}
+
+bool confirmAfterNetworkChange(Receiver& receiver)
+{
     // The echo comes from the old address; a receiver that moved answers
     // only on the new one.
     if (receiver.isResponding(kLivenessTimeoutMs))
@@ -138,6 +146,24 @@ bool sendNetworkSettings(Receiver& receiver)
     if (!receiver.openConnection(kLivenessTimeoutMs, &error, 1, false))
         return false;
     return receiver.isResponding(kLivenessTimeoutMs);
+}
+
+bool loginExchange(Receiver& receiver, uint16_t port, const uint8_t* request, int requestLength, int replyLength)
+{
+    UdpSocket socket;
+    if (!socket.open() || !socket.connect(receiver.getValue(RECEIVER_IP, 0)->toString(), port))
+        return false;
+    // Any datagram that fills the read counts; a longer one is cut and counts too.
+    std::vector<uint8_t> reply(static_cast<size_t>(replyLength));
+    for (int attempt = 0; attempt < kLoginAttempts; ++attempt) {
+        if (!socket.send(request, static_cast<size_t>(requestLength)))
+            continue;
+        if (socket.waitReadable(kLoginWaitMs) != UdpSocket::Wait::Ready)
+            continue;
+        if (socket.receive(reply.data(), reply.size()) == replyLength)
+            return true;
+    }
+    return false;
 }
 
 uint8_t lnbControlBits(Receiver& receiver)

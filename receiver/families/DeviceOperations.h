@@ -49,6 +49,18 @@ bool reboot(Receiver& receiver);
 // 0.0.0.0 could no longer be reached.
 bool encodeNetworkMessage(Receiver& receiver, uint8_t* message);
 
+// After a network message went out: checks that the receiver still
+// answers; if not, reopens every socket on the staged address and status
+// port and asks again. True when the receiver answers afterwards.
+bool confirmAfterNetworkChange(Receiver& receiver);
+
+// The login exchange: `request` goes to the receiver's current address and
+// `port` from a socket of its own (the command sockets stay untouched), up
+// to four times with a second's wait each; true when a datagram of
+// `replyLength` bytes came back. The receivers answer only a request whose
+// digest proves the password.
+bool loginExchange(Receiver& receiver, uint16_t port, const uint8_t* request, int requestLength, int replyLength);
+
 // Sends the network message, then checks that the receiver still answers; if
 // not, reopens every socket on the staged address and status port and asks
 // again. True when the receiver answers afterwards. The caller has checked

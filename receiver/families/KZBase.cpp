@@ -7,7 +7,6 @@
 #include "receiver/ByteWriter.h"
 #include "receiver/EnumeratedReceiverParameter.h"
 #include "receiver/MessageAuth.h"
-#include "receiver/UdpSocket.h"
 #include "receiver/families/DeviceOperations.h"
 #include "receiver/families/GroupMessage.h"
 
@@ -146,9 +145,6 @@ const CommitStep kCommitSteps[] = {
     {CIPHER_SABER_ITERATIONS, true, &KZBase::writeCipherSaber},
     {0, false, &KZBase::commitNetworkSettings},
 };
-
-constexpr int kLoginAttempts = 4;
-constexpr int kLoginWaitMs = 1000;
 
 } // namespace
 
@@ -388,20 +384,7 @@ bool KZBase::checkPassword(const std::string& password)
     writer.putU16(TYPE_READ);
     sealGroupMessage(message.data(), length);
 
-    UdpSocket socket;
-    if (!socket.open() || !socket.connect(getValue(RECEIVER_IP, 0)->toString(), commandPort(SOCKET_STREAM_TABLE)))
-        return false;
-    // Any datagram that fills the read counts; a longer one is cut and counts too.
-    std::vector<uint8_t> reply(static_cast<size_t>(length));
-    for (int attempt = 0; attempt < kLoginAttempts; ++attempt) {
-        if (!socket.send(message.data(), message.size()))
-            continue;
-        if (socket.waitReadable(kLoginWaitMs) != UdpSocket::Wait::Ready)
-            continue;
-        if (socket.receive(reply.data(), reply.size()) == length)
-            return true;
-    }
-    return false;
+    return DeviceOperations::loginExchange(*this, commandPort(SOCKET_STREAM_TABLE), message.data(), length, length);
 }
 
 bool KZBase::setPassword(const char* newPassword, const uint8_t* key)
@@ -459,27 +442,6 @@ bool KZBase::requestGroup(int socketIndex, uint16_t type, int requestLength, std
     sealGroupMessage(request.data(), requestLength);
     reply->assign(static_cast<size_t>(replyLength), 0);
     return sendRequest(socketIndex, request.data(), reply->data(), requestLength, replyLength);
-}
-
-bool KZBase::anyMarked(const int* ids, int count) const
-{
-    for (int i = 0; i < count; ++i)
-        if (isPendingChanged(ids[i]))
-            return true;
-    return false;
-}
-
-void KZBase::completeGroupWrite(const int* ids, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const int id = ids[i];
-        const ParameterValue* value = getValue(id, 1);
-        // Enumerated values become current as their signed decimal code.
-        char code[12];
-        const std::string text = isEnumerated(id) ? std::string(intToText(value->toShort(), code, 10)) : value->text;
-        setCurrentValue(id, text, 0);
-        setPendingChanged(id, false);
-    }
 }
 
 bool KZBase::commitNetworkGroup()

@@ -125,11 +125,6 @@ protected:
     // `socketIndex`; true when a reply of exactly `replyLength` bytes came.
     bool requestGroup(int socketIndex, uint16_t type, int requestLength, std::vector<uint8_t>* reply,
                       int replyLength);
-    // Whether any of the ids carries a change mark.
-    bool anyMarked(const int* ids, int count) const;
-    // After an acknowledged write: every id's current value from the value
-    // getValue(id, 1) gives (enumerated ones as decimal codes), mark cleared.
-    void completeGroupWrite(const int* ids, int count);
     // Whether any id that the stream table carries is marked changed.
     bool streamTableMarked() const;
     // After an acknowledged stream table write: the five stream lists become
