@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "sim/SimIdentityOnlyModel.h"
+#include "sim/SimK40NModel.h"
 #include "sim/SimK40ZModel.h"
 #include "sim/SimK60Model.h"
 #include "sim/SimK80Model.h"
@@ -40,6 +41,7 @@ const SimModelEntry kModels[] = {
      createSimK40ZModel<'j', 0x48>},
     {"k40h", "K40H receiver: 426-byte status; fixed keys", createSimK40ZModel<'k', 0x48>},
     {"k40zx", "K40ZX receiver: 426-byte status; IP remap on port 39318", createSimK40ZModel<'l', 0x48>},
+    {"k40n", "K40N receiver: 180-byte status, 16-entry PID list, its own group protocol", createSimK40NModel},
     {"k40t", "K40T receiver: identity only (model byte and MAC), no commands", createSimIdentityOnlyModel<'4'>},
     {"k40r21", "K40 R2.1 receiver: identity only, no commands", createSimIdentityOnlyModel<'2'>},
     {"k40r3", "K40 R3 receiver: identity only, no commands", createSimIdentityOnlyModel<'3'>},
