@@ -40,6 +40,7 @@ const std::map<uint8_t, const char*> kKnownCodes = {
     { '4', "6" },
     { 'C', "5" },
     { 'D', "8" },
+    { 'U', "9" },
     { 'f', "13" },
     { 'g', "7" },
     { 'h', "15" },
