@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,14 @@ bool allZero(const uint8_t* data, size_t from, size_t to)
 std::vector<uint16_t> SimFirmwareDownload::ports() const
 {
     return {REQUEST_PORT, CONNECT_PORT, BLOCK_PORT, START_CHECK_PORT};
+}
+
+std::vector<uint16_t> SimFirmwareDownload::addPortsTo(std::vector<uint16_t> commandPorts) const
+{
+    for (uint16_t port : ports())
+        if (std::find(commandPorts.begin(), commandPorts.end(), port) == commandPorts.end())
+            commandPorts.push_back(port);
+    return commandPorts;
 }
 
 void SimFirmwareDownload::answer(SimResponse* response, int code) const

@@ -26,6 +26,8 @@ public:
     static constexpr int NO_REPLY = -1;
 
     std::vector<uint16_t> ports() const;
+    // A model's command ports with the download's added where missing.
+    std::vector<uint16_t> addPortsTo(std::vector<uint16_t> commandPorts) const;
     // True when the datagram was the download's (answered or not); false
     // leaves it to the model (the start-check port is also a table port).
     bool handle(const SimRequest& request, SimState& state, SimResponse* response);

@@ -142,12 +142,8 @@ SimK60Model::SimK60Model(const char* name, uint8_t modelByte, std::vector<uint16
 
 std::vector<uint16_t> SimK60Model::commandPorts() const
 {
-    std::vector<uint16_t> ports = SimDeviceMessages::commandPorts();
-    if (download_)
-        for (uint16_t port : download_->ports())
-            if (std::find(ports.begin(), ports.end(), port) == ports.end())
-                ports.push_back(port);
-    return ports;
+    const std::vector<uint16_t> ports = SimDeviceMessages::commandPorts();
+    return download_ ? download_->addPortsTo(ports) : ports;
 }
 
 void SimK60Model::initState(SimStateData& state) const

@@ -158,7 +158,7 @@ SimK80Model::SimK80Model() : groups_(SimGroupShape{64, SimDeviceMessages::IP_REM
 
 std::vector<uint16_t> SimK80Model::commandPorts() const
 {
-    return SimDeviceMessages::commandPorts();
+    return download_.addPortsTo(SimDeviceMessages::commandPorts());
 }
 
 void SimK80Model::initState(SimStateData& state) const
@@ -218,6 +218,9 @@ std::vector<uint8_t> SimK80Model::statusPacket(const SimStateData& state)
 
 SimResponse SimK80Model::handleDatagram(const SimRequest& request, SimState& state)
 {
+    SimResponse downloadResponse;
+    if (download_.handle(request, state, &downloadResponse))
+        return downloadResponse;
     switch (request.port) {
     case SimDeviceMessages::NETWORK_PORT:
         return SimDeviceMessages::handleNetwork(request, state);

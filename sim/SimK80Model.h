@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "sim/SimFirmwareDownload.h"
 #include "sim/SimGroupProtocol.h"
 #include "sim/SimModel.h"
 
@@ -11,7 +12,8 @@
 // network messages of the family, the 40-byte DVB-S2 tuner message (shown in
 // the next status: mode byte, gold code, input stream filter, target
 // MODCOD), and the table groups of the K80 generation: the 64-byte stream
-// table (also the login), IP remap on 39316, the password change.
+// table (also the login), IP remap on 39316, the password change, and the
+// firmware download.
 //
 // State values are texts by parameter id in the status's own units, except:
 // DVB_SIGNAL_TYPE_CONTROL holds the control code (0 automatic, 1 DVB-S,
@@ -31,11 +33,13 @@ public:
     SimResponse handleDatagram(const SimRequest& request, SimState& state) override;
 
     SimGroupProtocol& groups() { return groups_; }
+    SimFirmwareDownload* firmwareDownload() override { return &download_; }
 
 private:
     SimResponse handleTuner(const SimRequest& request, SimState& state);
 
     SimGroupProtocol groups_;
+    SimFirmwareDownload download_;
 };
 
 std::unique_ptr<SimModel> createSimK80Model();

@@ -39,9 +39,11 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-TEST(FirmwareUpdateEndToEnd, LoadsTheCodeThenShowsTheDevice)
+class FirmwareUpdateEndToEnd : public testing::TestWithParam<const char*> {};
+
+TEST_P(FirmwareUpdateEndToEnd, LoadsTheCodeThenShowsTheDevice)
 {
-    SimProcess sim("k60n", "127.0.0.2", {"--password", kPassword});
+    SimProcess sim(GetParam(), "127.0.0.2", {"--password", kPassword});
     ASSERT_READY(sim);
     const CodeFile code(2500);
 
@@ -67,13 +69,16 @@ TEST(FirmwareUpdateEndToEnd, LoadsTheCodeThenShowsTheDevice)
     EXPECT_EQ(1u, sim.received(kStartCheckPort).size());
 }
 
+// The two models that take new firmware over the network.
+INSTANTIATE_TEST_SUITE_P(CodeDownloadModels, FirmwareUpdateEndToEnd, testing::Values("k60n", "k80"));
+
 struct RefusalCase {
     const char* model;
     bool fileExists;
     const char* text;
 };
 
-TEST(FirmwareUpdateEndToEnd, RefusalsSendNothingToTheDownloadPorts)
+TEST(FirmwareUpdateRefusal, RefusalsSendNothingToTheDownloadPorts)
 {
     const RefusalCase cases[] = {
         {"k60e", true, "\nCommand not available for this receiver model.\n"},
