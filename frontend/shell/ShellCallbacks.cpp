@@ -56,6 +56,19 @@ bool printUsageIfAskedOrMissing(const ShellWords& words, const char* usage)
     return true;
 }
 
+bool readWholeNumber(const ShellWords& words, int index, int32_t& value)
+{
+    return readIntArgument(words, index, value, false) == index;
+}
+
+int runDisplay(const ShellWords& words, const char* usage, int (*display)())
+{
+    if (printUsageIfAsked(words, usage)) {
+        return 0;
+    }
+    return display();
+}
+
 int onOffWord(const char* word)
 {
     if (matchesKeyword(word, "on")) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "frontend/shell/CommandShell.h"
@@ -16,6 +17,10 @@ bool asksForUsage(const ShellWords& words);
 bool printUsageIfAsked(const ShellWords& words, const char* usage);
 // The same when no word was typed either.
 bool printUsageIfAskedOrMissing(const ShellWords& words, const char* usage);
+// True when the word at `index` was read as a whole number into `value`.
+bool readWholeNumber(const ShellWords& words, int index, int32_t& value);
+// A display: its usage when asked for, else the display itself.
+int runDisplay(const ShellWords& words, const char* usage, int (*display)());
 // An "on"/"off" word: 1 or 0, or -1 after the message (also when absent).
 int onOffWord(const char* word);
 // The prompt's host name: "QVTS", with the receiver's address after a login.

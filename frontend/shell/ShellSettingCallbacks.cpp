@@ -16,11 +16,6 @@ namespace {
 // A MODCOD typed in two words is cut to this many characters once joined.
 constexpr std::string::size_type MODCOD_TEXT_LENGTH = 63;
 
-bool readNumber(const ShellWords& words, int index, int32_t& value)
-{
-    return readIntArgument(words, index, value, false) == index;
-}
-
 // A command that takes its first word as typed.
 int wordCommand(const ShellWords& words, const char* usage, int (*command)(const char* word))
 {
@@ -28,14 +23,6 @@ int wordCommand(const ShellWords& words, const char* usage, int (*command)(const
         return 0;
     }
     return command(words.at(0));
-}
-
-int showCommand(const ShellWords& words, const char* usage, int (*command)())
-{
-    if (printUsageIfAsked(words, usage)) {
-        return 0;
-    }
-    return command();
 }
 
 int onOffCommand(const ShellWords& words, const char* usage, int (*command)(bool on))
@@ -56,7 +43,7 @@ int statusPortCommand(const ShellWords& words, const char* usage, int (*command)
         return 0;
     }
     int32_t port = 0;
-    if (!readNumber(words, 0, port)) {
+    if (!readWholeNumber(words, 0, port)) {
         commandPrintf("\nNo port specified\n");
         return -1;
     }
@@ -84,7 +71,7 @@ int numberCommand(const ShellWords& words, const char* usage, int (*command)(int
         return 0;
     }
     int32_t value = 0;
-    if (!readNumber(words, 0, value)) {
+    if (!readWholeNumber(words, 0, value)) {
         return -1;
     }
     return command(value);
@@ -107,7 +94,7 @@ int ipAddressCommand(CommandShell& shell, const std::string&, const ShellWords& 
 
 int showLanCommand(CommandShell&, const std::string&, const ShellWords& words)
 {
-    return showCommand(words, "\nshow lan interface\nDisplay configuration of receiver's LAN interface.\n",
+    return runDisplay(words, "\nshow lan interface\nDisplay configuration of receiver's LAN interface.\n",
                        showLanSettings);
 }
 

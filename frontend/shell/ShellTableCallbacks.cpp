@@ -22,11 +22,6 @@ bool readNumberList(const ShellWords& words, std::vector<int32_t>& numbers)
     return readIntListArgument(words, 0, numbers, 1, MAX_LISTED_NUMBERS) > 0;
 }
 
-bool readNumber(const ShellWords& words, int index, int32_t& value)
-{
-    return readIntArgument(words, index, value, false) == index;
-}
-
 int mpePidCommand(const ShellWords& words, const char* usage, int (*command)(const int* pids, int count))
 {
     if (printUsageIfAsked(words, usage)) {
@@ -49,12 +44,12 @@ int pidMapCommand(const ShellWords& words, const char* usage,
         return 0;
     }
     int32_t port = 0;
-    if (!readNumber(words, 1, port)) {
+    if (!readWholeNumber(words, 1, port)) {
         return -1;
     }
     for (int index = 2; index < words.count; ++index) {
         int32_t pid = 0;
-        if (!readNumber(words, index, pid)) {
+        if (!readWholeNumber(words, index, pid)) {
             return -1;
         }
         const int result = command(pid, words.at(0), port, true);
@@ -82,14 +77,6 @@ int camListCommand(const ShellWords& words, const char* usage, int (*command)(in
         }
     }
     return 0;
-}
-
-int showCommand(const ShellWords& words, const char* usage, int (*command)())
-{
-    if (printUsageIfAsked(words, usage)) {
-        return 0;
-    }
-    return command();
 }
 
 } // namespace
@@ -120,13 +107,13 @@ int unmapPidCommand(CommandShell&, const std::string&, const ShellWords& words)
 
 int showPidsCommand(CommandShell&, const std::string&, const ShellWords& words)
 {
-    return showCommand(words, "\nshow pids\nLists the PIDs currently specified to be MPE processed or mapped.\n",
+    return runDisplay(words, "\nshow pids\nLists the PIDs currently specified to be MPE processed or mapped.\n",
                        showPids);
 }
 
 int showMapCommand(CommandShell&, const std::string&, const ShellWords& words)
 {
-    return showCommand(words, "\nshow map\nLists the PIDs and destinations being mapped by the receiver.\n",
+    return runDisplay(words, "\nshow map\nLists the PIDs and destinations being mapped by the receiver.\n",
                        showPidMap);
 }
 
@@ -139,7 +126,7 @@ int addPatCommand(CommandShell&, const std::string&, const ShellWords& words)
     }
     int32_t program = 0;
     int32_t pmtPid = 0;
-    if (!readNumber(words, 0, program) || !readNumber(words, 1, pmtPid)) {
+    if (!readWholeNumber(words, 0, program) || !readWholeNumber(words, 1, pmtPid)) {
         return -1;
     }
     return addPatEntry(program, pmtPid, true);
@@ -152,7 +139,7 @@ int deletePatCommand(CommandShell&, const std::string&, const ShellWords& words)
         return 0;
     }
     int32_t program = 0;
-    if (!readNumber(words, 0, program)) {
+    if (!readWholeNumber(words, 0, program)) {
         return -1;
     }
     // A second number is read only to refuse one too large to represent.
@@ -165,7 +152,7 @@ int deletePatCommand(CommandShell&, const std::string&, const ShellWords& words)
 
 int showPatCommand(CommandShell&, const std::string&, const ShellWords& words)
 {
-    return showCommand(words, "\nshow pat\nDisplays contents of receivers program association table (PAT).\n", showPat);
+    return runDisplay(words, "\nshow pat\nDisplays contents of receivers program association table (PAT).\n", showPat);
 }
 
 int addCamCommand(CommandShell&, const std::string&, const ShellWords& words)
@@ -182,13 +169,13 @@ int deleteCamCommand(CommandShell&, const std::string&, const ShellWords& words)
 
 int showCamCommand(CommandShell&, const std::string&, const ShellWords& words)
 {
-    return showCommand(words, "\nshow cam\nLists the program numbers being processed by the CAM.\n", showCam);
+    return runDisplay(words, "\nshow cam\nLists the program numbers being processed by the CAM.\n", showCam);
 }
 
 int camWatchdogCommand(CommandShell&, const std::string&, const ShellWords& words)
 {
     int32_t seconds = 0;
-    if (!readNumber(words, 0, seconds)) {
+    if (!readWholeNumber(words, 0, seconds)) {
         return -1;
     }
     return setCamWatchdogInterval(seconds);
@@ -214,9 +201,9 @@ int addVideoCommand(CommandShell&, const std::string&, const ShellWords& words)
         return -1;
     }
     int32_t port = 0, program = 0, pmtPid = 0, videoPid = 0, audioPid = 0, pcrPid = 0, telexPid = 0;
-    if (!readNumber(words, 1, port) || !readNumber(words, 2, program) || !readNumber(words, 4, pmtPid) ||
-        !readNumber(words, 5, videoPid) || !readNumber(words, 6, audioPid) || !readNumber(words, 7, pcrPid) ||
-        (words.count > FIRST_OPTIONAL && !readNumber(words, FIRST_OPTIONAL, telexPid))) {
+    if (!readWholeNumber(words, 1, port) || !readWholeNumber(words, 2, program) || !readWholeNumber(words, 4, pmtPid) ||
+        !readWholeNumber(words, 5, videoPid) || !readWholeNumber(words, 6, audioPid) || !readWholeNumber(words, 7, pcrPid) ||
+        (words.count > FIRST_OPTIONAL && !readWholeNumber(words, FIRST_OPTIONAL, telexPid))) {
         return -1;
     }
     return addVideo(words.at(0), port, program, scrambled, pmtPid, videoPid, audioPid, pcrPid, telexPid);
@@ -230,7 +217,7 @@ int deleteVideoCommand(CommandShell&, const std::string&, const ShellWords& word
     }
     int32_t port = 0;
     int32_t program = 0;
-    if (!readNumber(words, 1, port) || !readNumber(words, 2, program)) {
+    if (!readWholeNumber(words, 1, port) || !readWholeNumber(words, 2, program)) {
         return -1;
     }
     return deleteVideoDestination(words.at(0), port, program);
@@ -238,5 +225,5 @@ int deleteVideoCommand(CommandShell&, const std::string&, const ShellWords& word
 
 int showVideoCommand(CommandShell&, const std::string&, const ShellWords& words)
 {
-    return showCommand(words, "\nshow video\nDisplays list of video programs being forwarded.\n", showVideoForwarding);
+    return runDisplay(words, "\nshow video\nDisplays list of video programs being forwarded.\n", showVideoForwarding);
 }

@@ -23,6 +23,18 @@
 
 namespace {
 
+// The commands end their lines with "\n"; the shell's own texts add "\r".
+std::string withoutCarriageReturns(const std::string& text)
+{
+    std::string lines;
+    for (char ch : text) {
+        if (ch != '\r') {
+            lines += ch;
+        }
+    }
+    return lines;
+}
+
 // A shell with the program's table whose output lands in a string.
 class ShellFixture : public testing::Test {
 protected:
@@ -574,13 +586,7 @@ TEST_F(TableShell, WordsBecomeTheTableCommandsArguments)
         receiver->staged.clear();
         std::string text;
         EXPECT_EQ(run(c.line, &text), 0);
-        std::string withoutReturns;
-        for (char ch : text) {
-            if (ch != '\r') {
-                withoutReturns += ch;
-            }
-        }
-        EXPECT_EQ(withoutReturns, c.output);
+        EXPECT_EQ(withoutCarriageReturns(text), c.output);
         EXPECT_EQ(receiver->staged, c.staged);
     }
 }
@@ -640,13 +646,7 @@ TEST_F(SettingShell, WordsBecomeTheSettingCommandsArguments)
         receiver->commits.clear();
         std::string text;
         run(c.line, &text);
-        std::string withoutReturns;
-        for (char ch : text) {
-            if (ch != '\r') {
-                withoutReturns += ch;
-            }
-        }
-        EXPECT_EQ(withoutReturns, c.output);
+        EXPECT_EQ(withoutCarriageReturns(text), c.output);
         if (c.id == 0) {
             EXPECT_TRUE(receiver->commits.empty());
         } else {
