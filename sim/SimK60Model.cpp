@@ -14,14 +14,56 @@
 #include "receiver/ProtocolSettings.h"
 #include "receiver/ReceiverParameter.h"
 #include "receiver/families/GroupMessage.h"
-#include "receiver/families/K60StatusDecoder.h"
 #include "sim/SimDeviceMessages.h"
 #include "sim/SimStatusFields.h"
 
 namespace {
 
-using namespace K60Status;
 using namespace SimStatusFields;
+
+// The 424-byte K60 status as the stand-in reads the layout itself; the
+// client's decoder has its own copy, so a wrong offset on either side shows.
+constexpr size_t kLength = 424;
+constexpr size_t kFpgaVersion = 4;            // byte
+constexpr size_t kFpgaRevision = 5;           // byte
+constexpr size_t kUncorrectables = 8;         // u16, blocks
+constexpr size_t kDeviceTypeCode = 32;        // byte
+constexpr size_t kVersion = 33;               // DSP version and revision nibbles
+constexpr size_t kMac = 34;                   // 6 bytes
+constexpr size_t kSubnetMask = 44;            // 4 bytes
+constexpr size_t kDefaultGateway = 48;        // 4 bytes
+constexpr size_t kUnicastStatusIp = 52;       // 4 bytes
+constexpr size_t kUnicastStatusPort = 56;     // u16
+constexpr size_t kCamVersion = 58;            // byte
+constexpr size_t kCamRevision = 59;           // high nibble
+constexpr size_t kSymbolRate = 60;            // u16, ksym/s
+constexpr size_t kLbandFrequency = 62;        // u16, 100 kHz units
+constexpr size_t kTunerBits = 64;             // byte 4 of the tuner message
+constexpr size_t kCodeRate = 66;              // byte
+constexpr size_t kDemodFlags = 67;            // byte
+constexpr size_t kFrequencyOffset = 68;       // s16, kHz
+constexpr size_t kSignalLevel = 70;           // s16, dBm
+constexpr size_t kCarrierToNoise = 72;        // u16, hundredths of a dB
+constexpr size_t kErrorRate = 74;             // u16, scaled
+constexpr size_t kEthernetTransmit = 82;      // u16
+constexpr size_t kEthernetDropped = 84;       // u16
+constexpr size_t kEthernetReceive = 86;       // u16
+constexpr size_t kEthernetReceiveError = 88;  // u16
+constexpr size_t kDvbScrambled = 90;          // u16
+constexpr size_t kDvbAccepted = 92;           // u16
+constexpr size_t kDvbClear = 94;              // u16
+constexpr size_t kDataSyncLoss = 96;          // u16
+constexpr size_t kNetworkFlags = 98;          // byte
+constexpr size_t kCamStatus = 99;             // byte
+constexpr size_t kTotalDvbAccepted = 100;     // 64-bit counter, low word first
+constexpr size_t kTotalEthernetOut = 116;     // 64-bit counter
+constexpr size_t kTotalUncorrectableTs = 124; // 64-bit counter
+constexpr size_t kBroadcastStatusPort = 132;  // u16
+constexpr size_t kLoFrequency = 134;          // u16
+constexpr size_t kCaProgramStatus = 392;      // 16 x u16
+constexpr int kCaProgramStatusCount = 16;
+constexpr uint8_t kIgmpBit = 0x04;            // of kNetworkFlags
+constexpr uint8_t kDvbS2Bit = 0x80;           // of kTunerBits
 
 constexpr size_t kTunerLength = 30;
 

@@ -29,5 +29,6 @@ public:
 
 private:
     std::atomic<size_t> statusLength_;
-    uint32_t sequence_ = 0;
+    // Status packets are made on the serving thread and by tests on theirs.
+    std::atomic<uint32_t> sequence_{0};
 };

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -278,6 +281,51 @@ TEST_F(ReceiverTransport, AMalformedAddressIsAConnectionFailure)
         EXPECT_EQ(-1, receiver->statusSocketFd());
     }
     EXPECT_EQ(0u, sim->logCount());
+}
+
+bool isOpen(int fd)
+{
+    return fcntl(fd, F_GETFD) != -1;
+}
+
+TEST_F(ReceiverTransport, AConnectionThatFailsPartWayKeepsOnlyTheStatusSocket)
+{
+    // Room for exactly three more descriptors: the status socket and the
+    // command sockets of ports 0 and 1; the one of port 3 cannot be made.
+    std::vector<int> probe;
+    for (int i = 0; i < 3; ++i)
+        probe.push_back(dup(0));
+    for (int fd : probe)
+        ASSERT_GE(fd, 0);
+    const int highest = probe.back();
+    for (int fd : probe)
+        close(fd);
+    rlimit saved;
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &saved));
+    rlimit lowered = saved;
+    lowered.rlim_cur = static_cast<rlim_t>(highest + 1);
+
+    std::unique_ptr<TestReceiver> receiver = receiverFor(*sim, true);
+    int error = -1;
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &lowered));
+    const bool connected = receiver->connect(2000, &error, false);
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(1, error);
+    EXPECT_EQ(probe[0], receiver->statusSocketFd());
+    ASSERT_TRUE(receiver->hasCommandTable());
+    for (int i = 0; i < receiver->commandPortCount(); ++i)
+        EXPECT_EQ(-1, receiver->commandSocketFd(i)) << i;
+    // The command sockets made before the failure are closed again.
+    EXPECT_FALSE(isOpen(probe[1]));
+    EXPECT_FALSE(isOpen(probe[2]));
+    EXPECT_EQ(0u, sim->logCount());
+
+    receiver->disconnect();
+    EXPECT_EQ(-1, receiver->statusSocketFd());
+    EXPECT_FALSE(receiver->hasCommandTable());
+    EXPECT_FALSE(isOpen(probe[0]));
 }
 
 TEST_F(ReceiverTransport, CommandsOnMissingSocketsFailAtOnceAndDisconnectIsIdempotent)

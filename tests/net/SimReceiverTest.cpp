@@ -88,6 +88,36 @@ TEST(SimReceiver, AnswersTheStatusRequestFromItsOwnAddressAndLogsIt)
     EXPECT_EQ("127.0.0.1", log[0].fromAddress);
 }
 
+TEST(SimReceiver, EveryModelsStatusHasItsFixedLength)
+{
+    // Written down here once more: a length that moves in the stand-in must
+    // be seen, not followed.
+    struct Length {
+        const char* model;
+        size_t bytes;
+    };
+    const Length lengths[] = {
+        {"test", 200},  {"k60", 424},   {"k60f", 424},  {"k60d", 424},   {"k60e", 424},  {"k60h", 424},
+        {"k60m", 424},  {"k60n", 424},  {"k60g", 424},  {"k80", 130},    {"k40e", 426},  {"k40d", 426},
+        {"k40zb", 426}, {"k40z", 426},  {"k40nz", 426}, {"k40m", 426},   {"k40h", 426},  {"k40zx", 426},
+        {"k40t", 54},   {"k40r21", 54}, {"k40r3", 54},  {"l40", 54},     {"l40t", 54},
+    };
+    size_t count = 0;
+    const SimModelEntry* models = simModelTable(&count);
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(models[i].name);
+        const Length* pinned = nullptr;
+        for (const Length& length : lengths)
+            if (std::string(length.model) == models[i].name)
+                pinned = &length;
+        ASSERT_NE(nullptr, pinned) << "a model without a pinned status length";
+        std::unique_ptr<SimModel> model = models[i].create();
+        SimState state;
+        model->initState(*state.lock());
+        EXPECT_EQ(pinned->bytes, model->statusPacket(state.snapshot()).size());
+    }
+}
+
 TEST(SimReceiver, EchoesEveryOtherDatagramOnItsPorts)
 {
     auto sim = startSim("127.0.0.2");

@@ -219,4 +219,35 @@ TEST(K60Models, DefaultConstructorBuildsFlagsOnly)
     EXPECT_FALSE(model.getValue(RECEIVER_MAC, 0)->valid);
 }
 
+TEST(K60Models, DecodingAStatusFillsEveryCaProgramStatusEntry)
+{
+    // The CA program states sit at byte 392 on, one 16-bit word per entry.
+    Packet packet = k60Reply(0x72);
+    K60D model(packet.data());
+    model.setCurrentValue(RECEIVER_IP, "127.0.0.2", 0);
+    ASSERT_EQ(model.getValue(SIZE_CA_PROGRAM_LIST, 0)->toShort(), 16);
+    for (int i = 0; i < 16; ++i) {
+        packet[392 + 2 * i] = static_cast<uint8_t>(i >> 8);
+        packet[393 + 2 * i] = static_cast<uint8_t>(i % 5);
+    }
+    packet[392] = 0x01; // entry 0: 0x0100
+    ASSERT_TRUE(model.acceptStatusPacket("127.0.0.2", packet.data()));
+    ASSERT_TRUE(model.decodeStatus());
+    EXPECT_EQ(model.getListValue(CA_PROGRAM_STATUS, 0, 0)->text, "256");
+    for (int i = 1; i < 16; ++i)
+        EXPECT_EQ(model.getListValue(CA_PROGRAM_STATUS, i, 0)->text, std::to_string(i % 5)) << i;
+    // Filled from the status only: nothing is marked for sending.
+    EXPECT_FALSE(model.isPendingChanged(CA_PROGRAM_STATUS));
+
+    // The next status replaces every entry.
+    for (int i = 0; i < 16; ++i) {
+        packet[392 + 2 * i] = 0;
+        packet[393 + 2 * i] = 3;
+    }
+    ASSERT_TRUE(model.acceptStatusPacket("127.0.0.2", packet.data()));
+    model.decodeStatus();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(model.getListValue(CA_PROGRAM_STATUS, i, 0)->text, "3") << i;
+}
+
 } // namespace
