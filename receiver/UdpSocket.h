@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "receiver/Ipv4Address.h"
+
 // One IPv4 UDP socket, closed when the object goes. The receivers' protocol is
 // one datagram per message, so every receive takes exactly one datagram.
 //
@@ -70,12 +72,3 @@ public:
 private:
     int fd_ = -1;
 };
-
-// Reads a dotted IPv4 address ("192.168.1.20"); false for anything else.
-bool parseIPv4Address(const std::string& text, in_addr* address);
-
-// The dotted text of an address.
-std::string ipv4AddressText(const in_addr& address);
-
-// A socket address for a dotted address and port; false when the text is no address.
-bool makeSocketAddress(const std::string& address, uint16_t port, sockaddr_in* out);

@@ -123,7 +123,8 @@ protected:
     static void sealGroupMessage(uint8_t* message, int length);
     // Sends a zero read request of `requestLength` bytes with `type` on
     // `socketIndex`; true when a reply of exactly `replyLength` bytes came.
-    bool requestGroup(int socketIndex, uint16_t type, int requestLength, std::vector<uint8_t>* reply,
+    // Virtual so that the fuzz targets can hand the group readers their replies.
+    virtual bool requestGroup(int socketIndex, uint16_t type, int requestLength, std::vector<uint8_t>* reply,
                       int replyLength);
     // Whether any id that the stream table carries is marked changed.
     bool streamTableMarked() const;

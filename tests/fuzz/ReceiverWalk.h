@@ -1,0 +1,33 @@
+#pragma once
+
+// Reads back everything a receiver object holds after a fuzzed input went in,
+// the way the show commands and the configuration writer would: every value's
+// text and number forms, and every list entry.
+
+#include "receiver/Receiver.h"
+
+inline void walkReceiverValues(Receiver& receiver)
+{
+    // More entries than any list of any model has.
+    constexpr int kMostListEntries = 80;
+    for (int id = 0; id < MAX_RECEIVER_PARAM; ++id) {
+        if (!receiver.isParameterSupported(id))
+            continue;
+        for (int which = 0; which < 2; ++which) {
+            if (receiver.isListParameter(id)) {
+                for (int index = 0; index < kMostListEntries; ++index)
+                    if (ParameterValue* entry = receiver.getListValue(id, index, which))
+                        (void)entry->toString();
+                continue;
+            }
+            ParameterValue* value = receiver.getValue(id, which);
+            if (value == nullptr)
+                continue;
+            (void)value->toString();
+            (void)value->toUInt64();
+            (void)value->toFloat();
+            if (receiver.isEnumerated(id))
+                (void)receiver.valueText(id, value->toShort());
+        }
+    }
+}
