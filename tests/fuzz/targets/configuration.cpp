@@ -12,7 +12,7 @@
 namespace {
 
 // Codes the factory knows, the list-rich models first.
-const uint8_t kModels[] = {'s', 'x', 't', 'u', 'q', 'p', 0x90, 'r', 'w', '4'};
+const uint8_t kModels[] = {'s', 'x', 't', 'u', 'q', 'p', 0x90, 'r', 'w', '4', 'f', 'j', 'h', 'i', 'k', 'l', 'g'};
 
 std::unique_ptr<Receiver> receiverOf(uint8_t model)
 {

@@ -8,6 +8,13 @@
 
 #include "FuzzInput.h"
 #include "ReceiverWalk.h"
+#include "receiver/families/K40D.h"
+#include "receiver/families/K40E.h"
+#include "receiver/families/K40H.h"
+#include "receiver/families/K40M.h"
+#include "receiver/families/K40NZ.h"
+#include "receiver/families/K40ZB.h"
+#include "receiver/families/K40ZX.h"
 #include "receiver/families/KY80.h"
 #include "support/KZTestReceiver.h"
 
@@ -42,11 +49,13 @@ void readGroups(FuzzInput& input, const std::vector<uint8_t>& status)
     walkReceiverValues(receiver);
 }
 
-std::vector<uint8_t> k80Status()
+// A status reply with the model byte and the MAC where each family keeps it.
+std::vector<uint8_t> statusOf(uint8_t model)
 {
     std::vector<uint8_t> packet(STATUS_PACKET_SIZE, 0);
-    packet[32] = 0x90;
-    std::copy(kMac, kMac + 6, packet.begin() + 4);
+    packet[32] = model;
+    for (size_t at : {4, 34})
+        std::copy(kMac, kMac + 6, packet.begin() + static_cast<long>(at));
     return packet;
 }
 
@@ -55,12 +64,33 @@ std::vector<uint8_t> k80Status()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size);
-    switch (input.u8() % 2) {
+    switch (input.u8() % 9) {
     case 0:
         readGroups<KZTestReceiver>(input, KZTestReceiver::statusReply(kMac));
         break;
     case 1:
-        readGroups<KY80>(input, k80Status());
+        readGroups<KY80>(input, statusOf(0x90));
+        break;
+    case 2:
+        readGroups<K40ZB>(input, statusOf('h'));
+        break;
+    case 3:
+        readGroups<K40M>(input, statusOf('j'));
+        break;
+    case 4:
+        readGroups<K40E>(input, statusOf('f'));
+        break;
+    case 5:
+        readGroups<K40H>(input, statusOf('k'));
+        break;
+    case 6:
+        readGroups<K40ZX>(input, statusOf('l'));
+        break;
+    case 7:
+        readGroups<K40D>(input, statusOf('g'));
+        break;
+    case 8:
+        readGroups<K40NZ>(input, statusOf('i'));
         break;
     }
     return 0;
