@@ -81,7 +81,9 @@ public:
     bool connect(int timeoutMs, int* error, bool statusOnly, bool* statusArrived = nullptr);
     void disconnect();
     bool sendCommand(int socketIndex, const uint8_t* message, int length);
-    bool sendRequest(int socketIndex, const uint8_t* request, uint8_t* reply, int requestLength, int replyLength);
+    // `received`, when given, gets the length of the datagram that answered.
+    bool sendRequest(int socketIndex, const uint8_t* request, uint8_t* reply, int requestLength, int replyLength,
+                     int* received = nullptr);
     bool decodeStatus();
 
     // XML documents of the current values (as last decoded). Each builder
@@ -117,6 +119,11 @@ public:
 protected:
     bool hasFlag(int id, uint16_t flag) const;
     void setPendingChanged(int id, bool changed);
+    // Whether any of the ids carries a change mark.
+    bool anyMarked(const int* ids, int count) const;
+    // After an acknowledged write: every id's current value from the value
+    // getValue(id, 1) gives (enumerated ones as decimal codes), mark cleared.
+    void completeGroupWrite(const int* ids, int count);
     // The command socket of an index, -1 when there is none.
     int commandSocketAt(int socketIndex) const;
     // Whether any of the ids carries a change mark.

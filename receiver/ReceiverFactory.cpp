@@ -24,6 +24,8 @@
 #include "receiver/standalone/K40R21.h"
 #include "receiver/standalone/K40R3.h"
 #include "receiver/standalone/K40T.h"
+#include "receiver/standalone/K60T.h"
+#include "receiver/standalone/K60W.h"
 #include "receiver/standalone/L40.h"
 #include "receiver/standalone/L40T.h"
 
@@ -87,6 +89,8 @@ const ModelRow kModels[] = {
     { 'w', create<K60N> },
     { 'x', create<K60G> },
     { 0x90, create<KY80> },
+    { 0x80, create<K60T> },
+    { 0x82, create<K60W> },
 };
 
 } // namespace

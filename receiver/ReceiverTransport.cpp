@@ -174,7 +174,8 @@ bool Receiver::sendCommand(int socketIndex, const uint8_t* message, int length)
     return false;
 }
 
-bool Receiver::sendRequest(int socketIndex, const uint8_t* request, uint8_t* reply, int requestLength, int replyLength)
+bool Receiver::sendRequest(int socketIndex, const uint8_t* request, uint8_t* reply, int requestLength, int replyLength,
+                           int* received)
 {
     const int fd = commandSocketAt(socketIndex);
     if (fd < 0 || request == nullptr || reply == nullptr || requestLength < 0 || replyLength < 0)
@@ -182,8 +183,11 @@ bool Receiver::sendRequest(int socketIndex, const uint8_t* request, uint8_t* rep
     const size_t capacity = replyLength == 0 ? STATUS_PACKET_SIZE : static_cast<size_t>(replyLength);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const int got = exchangeOnce(fd, request, static_cast<size_t>(requestLength), reply, capacity);
-        if (got >= 0 && (replyLength == 0 || got == replyLength))
+        if (got >= 0 && (replyLength == 0 || got == replyLength)) {
+            if (received != nullptr)
+                *received = got;
             return true;
+        }
     }
     return false;
 }

@@ -8,6 +8,7 @@
 #include "sim/SimK60Model.h"
 #include "sim/SimK80Model.h"
 #include "sim/SimTestModel.h"
+#include "sim/SimVideoModel.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ const SimModelEntry kModels[] = {
     {"k40h", "K40H receiver: 426-byte status; fixed keys", createSimK40ZModel<'k', 0x48>},
     {"k40zx", "K40ZX receiver: 426-byte status; IP remap on port 39318", createSimK40ZModel<'l', 0x48>},
     {"k40n", "K40N receiver: 180-byte status, 16-entry PID list, its own group protocol", createSimK40NModel},
+    {"k60t", "K60T video receiver: 136-byte status, video forwarding, program table, service list",
+     createSimVideoModel<0x80>},
+    {"k60w", "K60W video receiver (K60T with a CAM)", createSimVideoModel<0x82>},
     {"k40t", "K40T receiver: identity only (model byte and MAC), no commands", createSimIdentityOnlyModel<'4'>},
     {"k40r21", "K40 R2.1 receiver: identity only, no commands", createSimIdentityOnlyModel<'2'>},
     {"k40r3", "K40 R3 receiver: identity only, no commands", createSimIdentityOnlyModel<'3'>},

@@ -35,6 +35,11 @@ const int kLnbSwitches[] = {
 };
 constexpr int kDvbS2 = 2; // DVB_SIGNAL_TYPE_CONTROL code
 
+AuthContext* signingContext(AuthContext* context)
+{
+    return context != nullptr ? context : sharedAuthContext();
+}
+
 const ParameterValue& staged(Receiver& receiver, int id)
 {
     return *receiver.getValue(id, 1);
@@ -103,16 +108,27 @@ bool pollStatus(Receiver& receiver, int socket, uint8_t* buffer, int timeoutMs, 
     return false;
 }
 
-bool reboot(Receiver& receiver)
+bool isOwnStatusPacket(Receiver& receiver, const std::string& fromIp, const uint8_t* packet, int deviceTypeCode)
+{
+    if (packet == nullptr)
+        return false;
+    if (fromIp != receiver.getValue(RECEIVER_IP, 0)->toString() && fromIp != receiver.getValue(RECEIVER_IP, 1)->toString())
+        return false;
+    if (packet[kDeviceTypeCodeOffset] != deviceTypeCode)
+        return false;
+    return receiver.decodeIdentityValue(RECEIVER_MAC, packet) == receiver.getValue(RECEIVER_MAC, 0)->toString();
+}
+
+bool reboot(Receiver& receiver, AuthContext* context)
 {
     uint8_t message[REBOOT_MESSAGE_LENGTH] = {};
     ByteWriter writer(message, sizeof message);
     writer.putBytes(protocolSettings().rebootGuard, sizeof protocolSettings().rebootGuard);
-    sealMessage(sharedAuthContext(), message, REBOOT_MESSAGE_LENGTH);
+    sealMessage(signingContext(context), message, REBOOT_MESSAGE_LENGTH);
     return receiver.sendCommand(REBOOT_SOCKET, message, REBOOT_MESSAGE_LENGTH);
 }
 
-bool encodeNetworkMessage(Receiver& receiver, uint8_t* message)
+bool encodeNetworkMessage(Receiver& receiver, uint8_t* message, AuthContext* context)
 {
     std::memset(message, 0, NETWORK_MESSAGE_LENGTH);
     ByteWriter writer(message, NETWORK_MESSAGE_LENGTH);
@@ -122,14 +138,14 @@ bool encodeNetworkMessage(Receiver& receiver, uint8_t* message)
     writer.putU16(numberIn(staged(receiver, UNICAST_STATUS_PORT)));
     writer.putU16(numberIn(staged(receiver, BROADCAST_STATUS_PORT)));
     writer.putU16(isSwitchedOn(receiver, IGMP_ENABLE) ? kIgmpFlag : 0);
-    sealMessage(sharedAuthContext(), message, NETWORK_MESSAGE_LENGTH);
+    sealMessage(signingContext(context), message, NETWORK_MESSAGE_LENGTH);
     return true;
 }
 
-bool sendNetworkSettings(Receiver& receiver)
+bool sendNetworkSettings(Receiver& receiver, AuthContext* context)
 {
     uint8_t message[NETWORK_MESSAGE_LENGTH];
-    if (!encodeNetworkMessage(receiver, message))
+    if (!encodeNetworkMessage(receiver, message, context))
         return false;
     if (!receiver.sendCommand(NETWORK_SOCKET, message, NETWORK_MESSAGE_LENGTH))
         return false;
@@ -174,7 +190,7 @@ uint8_t lnbControlBits(Receiver& receiver)
     return bits;
 }
 
-void encodeTunerMessage(Receiver& receiver, const TunerMessageShape& shape, uint8_t* message)
+void encodeTunerMessage(Receiver& receiver, const TunerMessageShape& shape, uint8_t* message, AuthContext* context)
 {
     std::memset(message, 0, TUNER_MESSAGE_LENGTH);
     ByteWriter writer(message, TUNER_MESSAGE_LENGTH);
@@ -186,14 +202,34 @@ void encodeTunerMessage(Receiver& receiver, const TunerMessageShape& shape, uint
     writer.putU8(control);
     writer.putU8(shape.byte5);
     writer.putU16(unsignedNumberIn(staged(receiver, LO_FREQUENCY)));
-    sealMessage(sharedAuthContext(), message, TUNER_MESSAGE_LENGTH);
+    sealMessage(signingContext(context), message, TUNER_MESSAGE_LENGTH);
 }
 
-bool sendTunerSettings(Receiver& receiver, const TunerMessageShape& shape)
+bool sendTunerSettings(Receiver& receiver, const TunerMessageShape& shape, AuthContext* context)
 {
     uint8_t message[TUNER_MESSAGE_LENGTH];
-    encodeTunerMessage(receiver, shape, message);
+    encodeTunerMessage(receiver, shape, message, context);
     return receiver.sendCommand(TUNER_SOCKET, message, TUNER_MESSAGE_LENGTH);
+}
+
+bool changePassword(Receiver& receiver, const char* newPassword, const uint8_t* key, AuthContext* context)
+{
+    if (newPassword == nullptr || key == nullptr)
+        return false;
+    AuthContext* signer = signingContext(context);
+    macIn(receiver.getValue(RECEIVER_MAC, 0)->toString(), signer->mac);
+    setAuthPassword(signer, newPassword);
+
+    uint8_t message[PASSWORD_CHANGE_LENGTH] = {};
+    ByteWriter writer(message, sizeof message);
+    writer.putBytes(signer->mac, sizeof signer->mac);
+    writer.putZeros(2);
+    writer.putBytes(signer->password, sizeof signer->password);
+    sealMessage(signer, message, PASSWORD_CHANGE_LENGTH);
+    // The digest stays in clear; only MAC and password travel enciphered.
+    teaEncryptBlock(key, message);
+    teaEncryptBlock(key, message + 8);
+    return receiver.sendCommand(PASSWORD_SOCKET, message, PASSWORD_CHANGE_LENGTH);
 }
 
 } // namespace DeviceOperations

@@ -358,13 +358,7 @@ bool KZBase::initFromStatusReply(const uint8_t* packet)
 
 bool KZBase::isOwnStatusPacket(const std::string& fromIp, const uint8_t* packet)
 {
-    if (!packet)
-        return false;
-    if (fromIp != getValue(RECEIVER_IP, 0)->toString() && fromIp != getValue(RECEIVER_IP, 1)->toString())
-        return false;
-    if (packet[32] != deviceTypeCode())
-        return false;
-    return decodeIdentityValue(RECEIVER_MAC, packet) == getValue(RECEIVER_MAC, 0)->toString();
+    return DeviceOperations::isOwnStatusPacket(*this, fromIp, packet, deviceTypeCode());
 }
 
 // --- login and password change ---
@@ -389,22 +383,7 @@ bool KZBase::checkPassword(const std::string& password)
 
 bool KZBase::setPassword(const char* newPassword, const uint8_t* key)
 {
-    if (!newPassword || !key)
-        return false;
-    AuthContext* context = sharedAuthContext();
-    macIn(getValue(RECEIVER_MAC, 0)->toString(), context->mac);
-    setAuthPassword(context, newPassword);
-
-    uint8_t message[PASSWORD_CHANGE_LENGTH] = {};
-    ByteWriter writer(message, sizeof message);
-    writer.putBytes(context->mac, sizeof context->mac);
-    writer.putZeros(2);
-    writer.putBytes(context->password, sizeof context->password);
-    sealGroupMessage(message, PASSWORD_CHANGE_LENGTH);
-    // The digest stays in clear; only MAC and password travel enciphered.
-    teaEncryptBlock(key, message);
-    teaEncryptBlock(key, message + 8);
-    return sendCommand(SOCKET_PASSWORD, message, PASSWORD_CHANGE_LENGTH);
+    return DeviceOperations::changePassword(*this, newPassword, key);
 }
 
 // --- commit ---
