@@ -22,6 +22,7 @@
 #include "frontend/TunerCommands.h"
 #include "frontend/UsageText.h"
 #include "frontend/VideoForwardingCommands.h"
+#include "frontend/VideoProgramCommands.h"
 
 namespace {
 
@@ -83,6 +84,10 @@ const SwitchCommands programCommands = {
     setCipherKeyFile,
     setCipherIterations,
     showCipherSettings,
+    addVProgram,
+    deleteVProgram,
+    showVPrograms,
+    showProgramGuide,
 };
 
 // A switch value read as a number the way the C library reads one
@@ -275,6 +280,29 @@ const SwitchRow switchRows[] = {
      [](const CommandLineOptions&, const SwitchCommands& c) { c.rebootReceiver(); }, "\n"},
     {"-xmlstatus", [](const CommandLineOptions& o) { return o.xmlstatus.found; },
      [](const CommandLineOptions&, const SwitchCommands& c) { c.showXmlStatus(); }, nullptr},
+    // Program, address, port; values beyond the third are not used.
+    {"-addvprog", [](const CommandLineOptions& o) { return o.addvprog.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) {
+         c.addVProgram(decimalValue(o.addvprog.values[0]), o.addvprog.values[1].c_str(),
+                       decimalValue(o.addvprog.values[2]));
+     },
+     nullptr},
+    {"-delvprog", [](const CommandLineOptions& o) { return o.delvprog.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) {
+         c.deleteVProgram(decimalValue(o.delvprog.values[0]), o.delvprog.values[1].c_str(),
+                          decimalValue(o.delvprog.values[2]));
+     },
+     nullptr},
+    {"-adddprog", [](const CommandLineOptions& o) { return o.adddprog.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.addVProgram(o.adddprog.value, noAddressText, 0); },
+     nullptr},
+    {"-deldprog", [](const CommandLineOptions& o) { return o.deldprog.found; },
+     [](const CommandLineOptions& o, const SwitchCommands& c) { c.deleteVProgram(o.deldprog.value, noAddressText, 0); },
+     nullptr},
+    {"-shvprog", [](const CommandLineOptions& o) { return o.shvprog.found; },
+     [](const CommandLineOptions&, const SwitchCommands& c) { c.showVPrograms(); }, nullptr},
+    {"-shguide", [](const CommandLineOptions& o) { return o.shguide.found; },
+     [](const CommandLineOptions&, const SwitchCommands& c) { c.showProgramGuide(); }, nullptr},
     {"-goldcode", [](const CommandLineOptions& o) { return o.goldcode.found; },
      [](const CommandLineOptions& o, const SwitchCommands& c) { c.setGoldCode(o.goldcode.value); }, nullptr},
     {"-camwatchdog", [](const CommandLineOptions& o) { return o.camwatchdog.found; },

@@ -61,6 +61,11 @@ struct SwitchCommands {
     int (*setCipherKeyFile)(const char* path);
     int (*setCipherIterations)(int count);
     int (*showCipherSettings)();
+    // Video program commands.
+    int (*addVProgram)(int program, const char* ip, int port);
+    int (*deleteVProgram)(int program, const char* ip, int port);
+    int (*showVPrograms)();
+    int (*showProgramGuide)();
 };
 
 const SwitchCommands& programSwitchCommands();

@@ -109,6 +109,14 @@ const SwitchCommands recordingCommands = {
     [](const char* path) { return record(std::string("cipher key ") + path); },
     [](int count) { return record("cipher iterations " + std::to_string(count)); },
     [] { return record("show cipher"); },
+    [](int program, const char* ip, int port) {
+        return record("add vprogram " + std::to_string(program) + " " + ip + " " + std::to_string(port));
+    },
+    [](int program, const char* ip, int port) {
+        return record("delete vprogram " + std::to_string(program) + " " + ip + " " + std::to_string(port));
+    },
+    [] { return record("show programs"); },
+    [] { return record("show guide"); },
 };
 
 // Parses the words as a command line (the program name is added).
@@ -274,6 +282,21 @@ TEST_F(SwitchDriverTest, HugeSwitchNumbersDoNotWrapAround)
         "login 10.0.0.5 5000 secret",
         "map 2147483647 127.0.0.6:2147483647 commit",
         "add video 127.0.0.5:2147483647 program 7 clear 100 101 102 103 104",
+TEST_F(SwitchDriverTest, VideoProgramSwitchesRunAfterTheRebootInTheirOrder)
+{
+    // -addvprog takes up to 64 values; only the first three are used, and a
+    // number is read as far as it has digits.
+    run({"-shguide", "-shvprog", "-deldprog", "7", "-adddprog", "8", "-delvprog", "300", "10.0.0.9", "1234",
+         "-addvprog", "301x", "10.0.0.8", "5000", "extra", "-reboot", "-ip", "10.0.0.5", "-pw", "secret"});
+    const std::vector<std::string> expected = {
+        "login 10.0.0.5 5000 secret",
+        "reboot",
+        "add vprogram 301 10.0.0.8 5000",
+        "delete vprogram 300 10.0.0.9 1234",
+        "add vprogram 8 0.0.0.0 0",
+        "delete vprogram 7 0.0.0.0 0",
+        "show programs",
+        "show guide",
     };
     EXPECT_EQ(calls, expected);
 }
@@ -369,8 +392,10 @@ TEST(UnavailableSwitch, NamesTheFirstSwitchWithoutAnAction)
         {{"-list"}, ""},
         {{"-help"}, ""},
         {{"-ip", "10.0.0.5", "-pw", "pw", "-shsat", "-sym", "27.5", "-shlan", "-setip", "10.0.0.9", "255.0.0.0"}, ""},
-        {{"-ip", "10.0.0.5", "-pw", "pw", "-add", "100", "-shlan", "-shvprog", "-shcipher"}, "-shvprog"},
+        {{"-ip", "10.0.0.5", "-pw", "pw", "-add", "100", "-shlan", "-shvprog", "-shcipher"}, ""},
         {{"-ip", "10.0.0.5", "-pw", "pw", "-updatefirmware", "code.bin"}, ""},
+        {{"-ip", "10.0.0.5", "-pw", "pw", "-shvprog", "-shguide", "-adddprog", "5", "-deldprog", "5"}, ""},
+        {{"-ip", "10.0.0.5", "-pw", "pw", "-addvprog", "5", "10.0.0.1", "80", "-delvprog", "5", "10.0.0.1", "80"}, ""},
     };
     for (const Case& c : cases) {
         CommandLineOptions options;
