@@ -1,0 +1,120 @@
+// qvts in switch mode against a simulated K60T and K60W: the video program
+// switches, the guide, and the commands every model answers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/EndToEnd.h"
+
+namespace {
+
+const char* const kPassword = "videopw";
+constexpr uint16_t kForwardingPort = 39315;
+constexpr uint16_t kRebootPort = 39321;
+constexpr uint16_t kPasswordPort = 8208;
+
+const char kPrograms[] =
+    "\n\tDestination\t\tProgram\t\tCA Status\n\n"
+    "\t127.0.0.1:5000        \t  101\t\tClear\n"
+    "\t127.0.0.1:5002        \t  102\t\tClear\n"
+    "\tData                  \t  103\t\tClear\n"
+    "\n";
+
+// The stand-in's services: a control byte in a provider name is shown, not sent.
+const char kGuide[] =
+    "\n\t\tProgram Guide Contents\n\n"
+    "101\tSat - News                              \t\n"
+    "102\tSat - Movies (CA)                       \t\n"
+    "103\t\\x05Sat - Sport                         \t\n"
+    "40000\t -  (CA)                                \t\n"
+    "\n";
+
+QvtsRun run(const std::string& address, std::vector<std::string> switches)
+{
+    std::vector<std::string> arguments = {"-ip", address, "-pw", kPassword};
+    arguments.insert(arguments.end(), switches.begin(), switches.end());
+    return runQvts(arguments);
+}
+
+class VideoReceiverEndToEnd : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(VideoReceiverEndToEnd, ShowsProgramsAndGuide)
+{
+    SimProcess sim(GetParam(), "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+    QvtsRun shown = run("127.0.0.2", {"-shguide", "-shvprog"});
+    ASSERT_TRUE(shown.ended) << shown.out << shown.err;
+    EXPECT_EQ(0, shown.status);
+    EXPECT_EQ("", shown.err);
+    EXPECT_EQ(std::string("\n") + kPrograms + kGuide, shown.out);
+}
+
+TEST_P(VideoReceiverEndToEnd, AddsAndDeletesProgramsInTheForwardingTable)
+{
+    SimProcess sim(GetParam(), "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+
+    QvtsRun added = run("127.0.0.2", {"-addvprog", "40000", "10.0.0.4", "4000", "-shvprog"});
+    ASSERT_TRUE(added.ended) << added.out << added.err;
+    EXPECT_EQ(std::string("\nProgram added successfully.\n") +
+                  "\n\tDestination\t\tProgram\t\tCA Status\n\n"
+                  "\t127.0.0.1:5000        \t  101\t\tClear\n"
+                  "\t127.0.0.1:5002        \t  102\t\tClear\n"
+                  "\tData                  \t  103\t\tClear\n"
+                  "\t10.0.0.4:4000         \t40000\t\tClear\n"
+                  "\n",
+              added.out);
+
+    QvtsRun again = run("127.0.0.2", {"-addvprog", "40000", "10.0.0.4", "4000"});
+    EXPECT_EQ("\n\nProgram is already being forwarded to the given destination.\n", again.out);
+    QvtsRun busy = run("127.0.0.2", {"-addvprog", "104", "127.0.0.1", "5000"});
+    EXPECT_EQ("\n\nWARNING: Program number 104 is not in program guide.\n"
+              "\nDestination is already being used for program 101.\n",
+              busy.out);
+    QvtsRun outOfRange = run("127.0.0.2", {"-addvprog", "70000", "10.0.0.5", "4000", "-adddprog", "0"});
+    EXPECT_EQ("\n\nInvalid program number specified.\n\nInvalid program number specified.\n", outOfRange.out);
+
+    QvtsRun deleted = run("127.0.0.2", {"-delvprog", "40000", "10.0.0.4", "4000", "-deldprog", "103", "-shvprog"});
+    EXPECT_EQ(std::string("\n\nProgram 40000 removed from given destination.\n\nData program 103 removed.\n") +
+                  "\n\tDestination\t\tProgram\t\tCA Status\n\n"
+                  "\t127.0.0.1:5000        \t  101\t\tClear\n"
+                  "\t127.0.0.1:5002        \t  102\t\tClear\n"
+                  "\n",
+              deleted.out);
+    QvtsRun missing = run("127.0.0.2", {"-deldprog", "555", "-delvprog", "101", "127.0.0.1", "5002"});
+    EXPECT_EQ("\n\nProgram 101 not being forwarded to 127.0.0.1:5002.\n", missing.out);
+
+    // Three writes reached the table: the add and the two deletions.
+    ASSERT_TRUE(sim.stop());
+    int writes = 0;
+    for (const SimProcess::Received& datagram : sim.received(kForwardingPort))
+        writes += (datagram.bytes.size() == 128 && datagram.bytes[1] == 2) ? 1 : 0;
+    EXPECT_EQ(3, writes);
+}
+
+TEST_P(VideoReceiverEndToEnd, SatelliteRebootAndPasswordWork)
+{
+    SimProcess sim(GetParam(), "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+    QvtsRun shown = run("127.0.0.2", {"-shsat", "-setpassword", "newvideo", "-reboot"});
+    ASSERT_TRUE(shown.ended) << shown.out << shown.err;
+    EXPECT_NE(shown.out.find("\tSymbol Rate:\t\t27.500 Msps\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\tSignal Strength:\t-45 dBm\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\nPassword changed successfully.\n\nReceiver reboot is complete.\n"), std::string::npos)
+        << shown.out;
+
+    // The new password holds; the old one no longer does.
+    QvtsRun newLogin = runQvts({"-ip", "127.0.0.2", "-pw", "newvideo", "-shvprog"});
+    EXPECT_EQ(std::string("\n") + kPrograms, newLogin.out);
+    QvtsRun oldLogin = run("127.0.0.2", {"-shvprog"});
+    EXPECT_EQ("\nLogin unsuccessful.\n\n", oldLogin.out);
+
+    ASSERT_TRUE(sim.stop());
+    EXPECT_EQ(1u, sim.received(kRebootPort).size());
+    EXPECT_EQ(1u, sim.received(kPasswordPort).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, VideoReceiverEndToEnd, ::testing::Values("k60t", "k60w"));
+
+} // namespace
