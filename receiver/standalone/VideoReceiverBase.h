@@ -123,6 +123,9 @@ private:
     // there: read from the receiver or set by the operator.
     bool forwardingTableComplete();
     void signMessage(uint8_t* message, int length);
+    // Sends a signed read request of `requestLength` bytes on `socketIndex`;
+    // true when a reply of exactly `replyLength` bytes came.
+    bool requestTable(int socketIndex, int requestLength, uint8_t* reply, int replyLength);
 
     const VideoModelDefinition& definition;
     uint16_t commandPorts[COMMAND_PORT_COUNT];

@@ -3,6 +3,7 @@
 #include "receiver/standalone/VideoReceiverBase.h"
 
 #include <cstring>
+#include <vector>
 
 #include "receiver/ByteReader.h"
 #include "receiver/ByteWriter.h"
@@ -128,14 +129,19 @@ bool VideoReceiverBase::commitVideoForwarding()
     return true;
 }
 
+bool VideoReceiverBase::requestTable(int socketIndex, int requestLength, uint8_t* reply, int replyLength)
+{
+    std::vector<uint8_t> request(static_cast<size_t>(requestLength), 0);
+    ByteWriter writer(request.data(), request.size());
+    writer.putU16(kTypeRead);
+    signMessage(request.data(), requestLength);
+    return sendRequest(socketIndex, request.data(), reply, requestLength, replyLength);
+}
+
 bool VideoReceiverBase::readVideoForwarding()
 {
-    uint8_t request[VIDEO_FORWARDING_LENGTH] = {};
-    ByteWriter writer(request, sizeof request);
-    writer.putU16(kTypeRead);
-    signMessage(request, VIDEO_FORWARDING_LENGTH);
     uint8_t reply[VIDEO_FORWARDING_LENGTH] = {};
-    if (!sendRequest(SOCKET_VIDEO_FORWARDING, request, reply, VIDEO_FORWARDING_LENGTH, VIDEO_FORWARDING_LENGTH))
+    if (!requestTable(SOCKET_VIDEO_FORWARDING, VIDEO_FORWARDING_LENGTH, reply, VIDEO_FORWARDING_LENGTH))
         return false;
 
     ByteReader in(reply, sizeof reply);
@@ -204,12 +210,8 @@ void VideoReceiverBase::storeProgramEntry(const uint8_t* entry, int slot)
 
 bool VideoReceiverBase::readProgramGuide()
 {
-    uint8_t request[PROGRAM_TABLE_REQUEST_LENGTH] = {};
-    ByteWriter writer(request, sizeof request);
-    writer.putU16(kTypeRead);
-    signMessage(request, PROGRAM_TABLE_REQUEST_LENGTH);
     uint8_t reply[PROGRAM_TABLE_REPLY_LENGTH] = {};
-    if (!sendRequest(SOCKET_PROGRAM_TABLE, request, reply, PROGRAM_TABLE_REQUEST_LENGTH, PROGRAM_TABLE_REPLY_LENGTH))
+    if (!requestTable(SOCKET_PROGRAM_TABLE, PROGRAM_TABLE_REQUEST_LENGTH, reply, PROGRAM_TABLE_REPLY_LENGTH))
         return false;
 
     for (size_t k = 0; k < PROGRAM_TABLE_ENTRIES; ++k) {
