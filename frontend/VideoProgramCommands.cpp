@@ -146,6 +146,9 @@ std::string printableName(const std::string& name)
 
 int addVProgram(int program, const char* ip, int port)
 {
+    if (ip == nullptr) {
+        ip = "";
+    }
     Receiver* receiver = receiverWithProgramList(program);
     if (receiver == nullptr) {
         return -1;
@@ -204,6 +207,9 @@ int addVProgram(int program, const char* ip, int port)
 
 int deleteVProgram(int program, const char* ip, int port)
 {
+    if (ip == nullptr) {
+        ip = "";
+    }
     Receiver* receiver = receiverWithProgramList(program);
     if (receiver == nullptr || !isValidDestination(ip, port)) {
         return -1;

@@ -57,6 +57,8 @@ const std::map<uint8_t, const char*> kKnownCodes = {
     { 'v', nullptr },
     { 'w', "26" },
     { 'x', "21" },
+    { 0x80, "24" },
+    { 0x82, "25" },
     { 0x90, "27" },
 };
 
