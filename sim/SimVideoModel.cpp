@@ -1,7 +1,6 @@
 #include "sim/SimVideoModel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,13 +9,12 @@
 #include "receiver/MessageAuth.h"
 #include "receiver/ProtocolSettings.h"
 #include "receiver/ReceiverParameter.h"
+#include "sim/SimDeviceMessages.h"
+#include "sim/SimStatusFields.h"
 
 namespace {
 
-// The 18 command ports of the receiver family.
-const uint16_t kCommandPorts[] = {
-    6482, 6488, 6517, 6519, 6531, 6532, 8197, 8208, 8209, 8226, 39316, 39317, 39318, 39319, 39321, 39314, 39315, 39065,
-};
+using namespace SimStatusFields;
 
 // --- the 136-byte status, as the video receivers lay it out ---
 constexpr size_t kStatusLength = 136;
@@ -121,22 +119,6 @@ constexpr size_t kReplySection = 14;
 
 constexpr size_t kFactoryResetLength = 26;
 
-std::string valueOf(const SimStateData& state, int id)
-{
-    auto found = state.values.find(id);
-    return found == state.values.end() ? std::string() : found->second;
-}
-
-double realOf(const SimStateData& state, int id)
-{
-    return std::strtod(valueOf(state, id).c_str(), nullptr);
-}
-
-bool isOn(const SimStateData& state, int id)
-{
-    return std::strtol(valueOf(state, id).c_str(), nullptr, 10) != 0;
-}
-
 void putAddress(ByteWriter& out, const std::string& text)
 {
     unsigned a = 0, b = 0, c = 0, d = 0;
@@ -159,28 +141,25 @@ void putField(ByteWriter& out, const StatusField& field, const SimStateData& sta
     const std::string text = valueOf(state, field.id);
     switch (field.encoding) {
     case Encoding::Byte:
-        out.putU8(static_cast<uint8_t>(std::strtol(text.c_str(), nullptr, 10)));
+        out.putU8(static_cast<uint8_t>(numberOf(state, field.id)));
         break;
     case Encoding::Word:
-        out.putU16(static_cast<uint16_t>(std::strtol(text.c_str(), nullptr, 10)));
+        out.putU16(static_cast<uint16_t>(numberOf(state, field.id)));
         break;
     case Encoding::Address:
         putAddress(out, text);
         break;
-    case Encoding::Counter: {
-        const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
-        for (int word = 0; word < 4; ++word)
-            out.putU16(static_cast<uint16_t>(value >> (16 * word)));
+    case Encoding::Counter:
+        putCounter(out, field.offset, std::strtoull(text.c_str(), nullptr, 10));
         break;
-    }
     case Encoding::Tenths:
-        out.putU16(static_cast<uint16_t>(std::lround(realOf(state, field.id) * 10)));
+        out.putU16(scaledWord(state, field.id, 10));
         break;
     case Encoding::Hundredths:
-        out.putU16(static_cast<uint16_t>(std::lround(realOf(state, field.id) * 100)));
+        out.putU16(scaledWord(state, field.id, 100));
         break;
     case Encoding::TenMillionths:
-        out.putU16(static_cast<uint16_t>(std::lround(realOf(state, field.id) * 1e7)));
+        out.putU16(scaledWord(state, field.id, 1e7));
         break;
     }
 }
@@ -192,15 +171,6 @@ uint8_t bitsOf(const SimStateData& state, const BitField* fields, size_t count)
         if (isOn(state, fields[i].id))
             bits = static_cast<uint8_t>(bits | fields[i].mask);
     return bits;
-}
-
-bool isAuthentic(SimState& state, const uint8_t* data, size_t length)
-{
-    const SimStateData credentials = state.snapshot();
-    AuthContext context{};
-    std::memcpy(context.mac, credentials.mac.data(), sizeof context.mac);
-    setAuthPassword(&context, credentials.password.c_str());
-    return verifyAuthDigest(&context, data, static_cast<int>(length)) == 1;
 }
 
 SimResponse reply(std::vector<uint8_t> bytes)
@@ -293,7 +263,7 @@ SimVideoModel::SimVideoModel(const char* name, uint8_t modelByte)
 
 std::vector<uint16_t> SimVideoModel::commandPorts() const
 {
-    return std::vector<uint16_t>(std::begin(kCommandPorts), std::end(kCommandPorts));
+    return SimDeviceMessages::commandPorts();
 }
 
 void SimVideoModel::initState(SimStateData& state) const
@@ -311,9 +281,9 @@ std::vector<uint8_t> SimVideoModel::statusPacket(const SimStateData& state)
     for (const StatusField& field : kStatusFields)
         putField(out, field, state);
     out.seek(kCamRevision);
-    out.putU8(static_cast<uint8_t>(std::strtol(valueOf(state, CAM_REVISION).c_str(), nullptr, 10) << 4));
+    out.putU8(static_cast<uint8_t>(numberOf(state, CAM_REVISION) << 4));
     uint8_t tuner = bitsOf(state, kTunerBitFields, sizeof kTunerBitFields / sizeof kTunerBitFields[0]);
-    if (std::strtol(valueOf(state, DVB_SIGNAL_TYPE_CONTROL).c_str(), nullptr, 10) == 2)
+    if (numberOf(state, DVB_SIGNAL_TYPE_CONTROL) == 2)
         tuner |= 0x80;
     out.seek(kTunerBits);
     out.putU8(tuner);
@@ -331,9 +301,9 @@ SimResponse SimVideoModel::handleDatagram(const SimRequest& request, SimState& s
     if (isSilent(request.port))
         return SimResponse();
     switch (request.port) {
-    case SimK60Model::NETWORK_PORT:
-    case SimK60Model::TUNER_PORT:
-    case SimK60Model::REBOOT_PORT:
+    case SimDeviceMessages::NETWORK_PORT:
+    case SimDeviceMessages::TUNER_PORT:
+    case SimDeviceMessages::REBOOT_PORT:
     case SimGroupProtocol::PASSWORD_PORT:
         return family_.handleDatagram(request, state);
     case FORWARDING_PORT:
@@ -344,7 +314,7 @@ SimResponse SimVideoModel::handleDatagram(const SimRequest& request, SimState& s
     default:
         return SimResponse(); // the family's table groups: these receivers have none
     }
-    if (!isAuthentic(state, request.data, request.length))
+    if (!SimDeviceMessages::isAuthentic(state.snapshot(), request.data, request.length))
         return SimResponse();
     switch (request.port) {
     case FORWARDING_PORT:
