@@ -7,45 +7,27 @@
 
 #include "frontend/CommandConsole.h"
 #include "frontend/CommandSupport.h"
+#include "frontend/TableSupport.h"
 #include "receiver/Receiver.h"
 
 namespace {
 
-// What a search answers besides an index.
+// What a search answers when the entry is not there; SEARCH_FAILED when it
+// could not look (its text is printed and the command ends).
 constexpr int NOT_FOUND = -1;
-// A test failed (the receiver stopped answering, or the model lacks the
-// list); its text is printed and the command ends: a search that could not
-// look must not pass for one that found nothing.
-constexpr int SEARCH_FAILED = -2;
 
-// Program numbers and ports travel as 16-bit fields.
-constexpr int LARGEST_PROGRAM = 65535;
-constexpr int LARGEST_PORT = 65535;
 // The port of a data program: the receiver processes it and forwards nothing.
 constexpr int DATA_PROGRAM_PORT = 0;
 
-const char invalidProgramText[] = "\nInvalid program number specified.\n";
 const char invalidPortText[] = "\nInvalid port destination specified.\n";
 const char invalidAddressText[] = "\nInvalid IP address destination specified.\n";
-
-// Entries are compared and listed as the receiver holds them: 16 bits
-// without sign, so program 40000 is found again.
-uint16_t entryNumber(Receiver* receiver, int id, int index, int which)
-{
-    return static_cast<uint16_t>(receiver->getListValue(id, index, which)->toShort());
-}
-
-int listSize(Receiver* receiver, int sizeId)
-{
-    return receiver->getValue(sizeId, 0)->toShort();
-}
 
 int findGuideEntry(Receiver* receiver, int program)
 {
     if (!requireResponding(receiver)) {
         return SEARCH_FAILED;
     }
-    for (int i = 0; i < listSize(receiver, SIZE_PROGRAM_GUIDE); ++i) {
+    for (int i = 0; i < tableSize(receiver, SIZE_PROGRAM_GUIDE); ++i) {
         if (entryNumber(receiver, PROGRAM_GUIDE_PROGRAM_NUMBER, i, 1) == program) {
             return i;
         }
@@ -59,7 +41,7 @@ int findVProgramByNumber(Receiver* receiver, int program)
     if (!requireResponding(receiver)) {
         return SEARCH_FAILED;
     }
-    for (int i = 0; i < listSize(receiver, SIZE_VPROGRAM_LIST); ++i) {
+    for (int i = 0; i < tableSize(receiver, SIZE_VPROGRAM_LIST); ++i) {
         if (entryNumber(receiver, VPROGRAM_NUMBER, i, 1) == program) {
             return i;
         }
@@ -73,7 +55,7 @@ int findVProgramEntry(Receiver* receiver, const char* ip, int port)
     if (!requireParameter(receiver, VPROGRAM_DESTINATION_IP)) {
         return SEARCH_FAILED;
     }
-    for (int i = 0; i < listSize(receiver, SIZE_VPROGRAM_LIST); ++i) {
+    for (int i = 0; i < tableSize(receiver, SIZE_VPROGRAM_LIST); ++i) {
         if (receiver->getListValue(VPROGRAM_DESTINATION_IP, i, 1)->toString() == ip &&
             entryNumber(receiver, VPROGRAM_DESTINATION_PORT, i, 1) == port) {
             return i;
@@ -91,8 +73,7 @@ Receiver* receiverWithProgramList(int program)
         return nullptr;
     }
     // A number the 16-bit field cannot carry would be cut to another program.
-    if (program < 1 || program > LARGEST_PROGRAM) {
-        commandPrintf("%s", invalidProgramText);
+    if (!requireProgramNumber(program)) {
         return nullptr;
     }
     receiver->decodeStatus();
@@ -106,7 +87,7 @@ Receiver* receiverWithProgramList(int program)
 
 bool isValidDestination(const char* ip, int port)
 {
-    if (port < 0 || port > LARGEST_PORT) {
+    if (port < 0 || port > MAX_DESTINATION_PORT) {
         commandPrintf("%s", invalidPortText);
         return false;
     }
@@ -121,9 +102,9 @@ bool isValidDestination(const char* ip, int port)
 bool stageEntry(Receiver* receiver, int index, const std::string& ip, const std::string& port,
                 const std::string& program)
 {
-    return stageListOrDiscard(receiver, VPROGRAM_DESTINATION_IP, index, ip) &&
-           stageListOrDiscard(receiver, VPROGRAM_DESTINATION_PORT, index, port) &&
-           stageListOrDiscard(receiver, VPROGRAM_NUMBER, index, program);
+    return stageEntries(receiver, {{VPROGRAM_DESTINATION_IP, index, ip},
+                                   {VPROGRAM_DESTINATION_PORT, index, port},
+                                   {VPROGRAM_NUMBER, index, program}});
 }
 
 // Names come from the broadcast: control bytes are shown, not sent to the terminal.
@@ -243,7 +224,7 @@ int showVPrograms()
     }
     refreshStatus(receiver);
     commandPrintf("\n\tDestination\t\tProgram\t\tCA Status\n\n");
-    for (int i = 0; i < listSize(receiver, SIZE_VPROGRAM_LIST); ++i) {
+    for (int i = 0; i < tableSize(receiver, SIZE_VPROGRAM_LIST); ++i) {
         const uint16_t program = entryNumber(receiver, VPROGRAM_NUMBER, i, 0);
         if (program == 0) {
             continue;
@@ -273,7 +254,7 @@ int showProgramGuide()
         return -1;
     }
     commandPrintf("\n\t\tProgram Guide Contents\n\n");
-    for (int i = 0; i < listSize(receiver, SIZE_PROGRAM_GUIDE); ++i) {
+    for (int i = 0; i < tableSize(receiver, SIZE_PROGRAM_GUIDE); ++i) {
         const uint16_t program = entryNumber(receiver, PROGRAM_GUIDE_PROGRAM_NUMBER, i, 1);
         if (program == 0) {
             continue;

@@ -73,7 +73,9 @@ TEST_P(VideoReceiverEndToEnd, AddsAndDeletesProgramsInTheForwardingTable)
               "\nDestination is already being used for program 101.\n",
               busy.out);
     QvtsRun outOfRange = run("127.0.0.2", {"-addvprog", "70000", "10.0.0.5", "4000", "-adddprog", "0"});
-    EXPECT_EQ("\n\nInvalid program number specified.\n\nInvalid program number specified.\n", outOfRange.out);
+    EXPECT_EQ("\n\nProgram number 70000 is invalid.  It must be between 1 and 65535.\n"
+              "\nProgram number 0 is invalid.  It must be between 1 and 65535.\n",
+              outOfRange.out);
 
     QvtsRun deleted = run("127.0.0.2", {"-delvprog", "40000", "10.0.0.4", "4000", "-deldprog", "103", "-shvprog"});
     EXPECT_EQ(std::string("\n\nProgram 40000 removed from given destination.\n\nData program 103 removed.\n") +

@@ -282,6 +282,10 @@ TEST_F(SwitchDriverTest, HugeSwitchNumbersDoNotWrapAround)
         "login 10.0.0.5 5000 secret",
         "map 2147483647 127.0.0.6:2147483647 commit",
         "add video 127.0.0.5:2147483647 program 7 clear 100 101 102 103 104",
+    };
+    EXPECT_EQ(calls, expected);
+}
+
 TEST_F(SwitchDriverTest, VideoProgramSwitchesRunAfterTheRebootInTheirOrder)
 {
     // -addvprog takes up to 64 values; only the first three are used, and a
