@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "frontend/CommandConsole.h"
+#include "frontend/CommandSupport.h"
 #include "frontend/DestinationMapCommands.h"
 #include "frontend/PatCamCommands.h"
 #include "frontend/PidCommands.h"
 #include "frontend/VideoForwardingCommands.h"
+#include "frontend/VideoProgramCommands.h"
 #include "frontend/shell/ArgumentReaders.h"
 #include "frontend/shell/ShellCallbacks.h"
 
@@ -226,4 +228,77 @@ int deleteVideoCommand(CommandShell&, const std::string&, const ShellWords& word
 int showVideoCommand(CommandShell&, const std::string&, const ShellWords& words)
 {
     return runDisplay(words, "\nshow video\nDisplays list of video programs being forwarded.\n", showVideoForwarding);
+}
+
+int showGuideCommand(CommandShell&, const std::string&, const ShellWords& words)
+{
+    return showCommand(words, "\nshow guide\nDisplays the contents of the program guide.\n", showProgramGuide);
+}
+
+int showProgramsCommand(CommandShell&, const std::string&, const ShellWords& words)
+{
+    return showCommand(words,
+                       "\nshow programs\nLists the destinations and program numbers for video\nprograms being "
+                       "forwarded.\n",
+                       showVPrograms);
+}
+
+namespace {
+
+// Program number, address, port.
+int videoProgramCommand(const ShellWords& words, const char* usage, int (*command)(int program, const char* ip, int port))
+{
+    if (printUsageIfAskedOrMissing(words, usage)) {
+        return 0;
+    }
+    int32_t program = 0;
+    int32_t port = 0;
+    if (!readNumber(words, 0, program) || !readNumber(words, 2, port)) {
+        return -1;
+    }
+    return command(program, words.at(1), port);
+}
+
+// Program number alone: a data program.
+int dataProgramCommand(const ShellWords& words, const char* usage, int (*command)(int program, const char* ip, int port))
+{
+    if (printUsageIfAskedOrMissing(words, usage)) {
+        return 0;
+    }
+    int32_t program = 0;
+    if (!readNumber(words, 0, program)) {
+        return -1;
+    }
+    return command(program, noAddressText, 0);
+}
+
+} // namespace
+
+int addVideoProgramCommand(CommandShell&, const std::string&, const ShellWords& words)
+{
+    return videoProgramCommand(words,
+                               "\nadd vprogram <Prog Number> <ip address> <port> \nCreates configuration for "
+                               "forwarding a video program\nto a destination.\n",
+                               addVProgram);
+}
+
+int deleteVideoProgramCommand(CommandShell&, const std::string&, const ShellWords& words)
+{
+    return videoProgramCommand(words,
+                               "\ndelete program <Prog Number> <ip address> <port> \nDeletes configuration for "
+                               "forwarding a video program\nto a destination.\n",
+                               deleteVProgram);
+}
+
+int addDataProgramCommand(CommandShell&, const std::string&, const ShellWords& words)
+{
+    return dataProgramCommand(words, "\nadd dprogram <Prog Number> \nCreates configuration for processing a data program.\n",
+                              addVProgram);
+}
+
+int deleteDataProgramCommand(CommandShell&, const std::string&, const ShellWords& words)
+{
+    return dataProgramCommand(words,
+                              "\ndelete dprogram <Prog Number> \nDeletes configuration for processing a data program.\n",
+                              deleteVProgram);
 }

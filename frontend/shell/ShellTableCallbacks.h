@@ -5,8 +5,8 @@
 #include "frontend/shell/CommandShell.h"
 
 // The shell callbacks of the table commands: MPE PIDs, the destination map,
-// the mini PAT, the CAM list and video stream forwarding. Each change is
-// sent at once.
+// the mini PAT, the CAM list, video stream forwarding, and the video
+// receivers' program list and guide. Each change is sent at once.
 
 int addPidMpeCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
 int deletePidMpeCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
@@ -24,3 +24,9 @@ int camWatchdogCommand(CommandShell& shell, const std::string& path, const Shell
 int addVideoCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
 int deleteVideoCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
 int showVideoCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
+int showGuideCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
+int showProgramsCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
+int addVideoProgramCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
+int deleteVideoProgramCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
+int addDataProgramCommand(CommandShell& shell, const std::string& path, const ShellWords& words);
+int deleteDataProgramCommand(CommandShell& shell, const std::string& path, const ShellWords& words);

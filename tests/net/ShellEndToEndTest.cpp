@@ -417,3 +417,46 @@ TEST_F(LoggedInShell, ALongPasswordAnswerIsTakenWholeAndNeverRunAsACommand)
 }
 
 } // namespace
+
+// The video receivers' program commands in the shell, against a stand-in K60T.
+TEST(VideoReceiverShell, ProgramCommandsChangeWhatSwitchModeShows)
+{
+    SimReceiver sim{createSimModel("k60t"), "127.0.0.3"};
+    sim.state().lock()->password = kPassword;
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+
+    Shell shell({"127.0.0.3"});
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitFor("Password: "));
+    ASSERT_TRUE(shell.typeAndWait(std::string(kPassword) + "\n", "QVTS 127.0.0.3> ")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("add vprogram 40000 10.0.0.4 4000\n", "\nQVTS 127.0.0.3> ")) << shell.sinceKeys();
+    EXPECT_EQ(shell.sinceKeys(), "add vprogram 40000 10.0.0.4 4000\nProgram added successfully.\n\nQVTS 127.0.0.3> ");
+    ASSERT_TRUE(shell.typeAndWait("add dprogram 105\n", "\nQVTS 127.0.0.3> ")) << shell.sinceKeys();
+    EXPECT_EQ(shell.sinceKeys(), "add dprogram 105\n\nWARNING: Program number 105 is not in program guide.\n"
+                                 "Program added successfully.\n\nQVTS 127.0.0.3> ");
+    ASSERT_TRUE(shell.typeAndWait("delete vprogram 101 127.0.0.1 5000\n", "\nQVTS 127.0.0.3> ")) << shell.sinceKeys();
+    EXPECT_EQ(shell.sinceKeys(),
+              "delete vprogram 101 127.0.0.1 5000\n\nProgram 101 removed from given destination.\n\nQVTS 127.0.0.3> ");
+    ASSERT_TRUE(shell.typeAndWait("delete dprogram 103\n", "\nQVTS 127.0.0.3> ")) << shell.sinceKeys();
+    EXPECT_EQ(shell.sinceKeys(), "delete dprogram 103\n\nData program 103 removed.\n\nQVTS 127.0.0.3> ");
+    ASSERT_TRUE(shell.typeAndWait("add vprogram ?\n", "\nQVTS 127.0.0.3> ")) << shell.sinceKeys();
+    EXPECT_NE(shell.sinceKeys().find("add vprogram <Prog Number> <ip address> <port> \n"), std::string::npos);
+
+    // The shell's listings are switch mode's, which ends with one line break more.
+    for (const auto& listing : {std::make_pair("show programs", "-shvprog"), std::make_pair("show guide", "-shguide")}) {
+        SCOPED_TRACE(listing.first);
+        Process qvts;
+        ASSERT_TRUE(qvts.start({QVTS_BINARY, "-ip", "127.0.0.3", "-pw", kPassword, listing.second}));
+        ASSERT_TRUE(qvts.wait(kWaitMs));
+        std::string expected = withoutReturns(qvts.out());
+        ASSERT_FALSE(expected.empty());
+        expected.pop_back();
+        ASSERT_TRUE(shell.typeAndWait(std::string(listing.first) + "\n", "\nQVTS 127.0.0.3> ")) << shell.sinceKeys();
+        EXPECT_EQ(shell.sinceKeys(), std::string(listing.first) + "\n" + expected + "\nQVTS 127.0.0.3> ");
+        EXPECT_NE(expected.find("40000"), std::string::npos) << expected;
+    }
+    ASSERT_TRUE(shell.process.type("exit\n"));
+    ASSERT_TRUE(shell.process.wait(kWaitMs));
+    EXPECT_EQ(shell.process.exitStatus(), 0);
+}

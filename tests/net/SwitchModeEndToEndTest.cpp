@@ -202,19 +202,21 @@ TEST(SwitchModeEndToEnd, RebootSendsTheGuardedMessage)
     EXPECT_TRUE(std::equal(guard, guard + sizeof protocolSettings().rebootGuard, message.begin()));
 }
 
-TEST(SwitchModeEndToEnd, ASwitchWithoutAnActionIsRefusedBeforeAnythingIsSent)
+// Every switch has its action now; one for a list the model lacks runs, says
+// so, and the run goes on.
+TEST(SwitchModeEndToEnd, AVideoProgramSwitchOnAModelWithoutTheListSaysSo)
 {
     SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword});
     ASSERT_READY(sim);
 
     QvtsRun run = runQvts({"-ip", "127.0.0.2", "-pw", kPassword, "-shsat", "-shvprog"});
     ASSERT_TRUE(run.ended) << run.out << run.err;
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ("", run.out);
-    EXPECT_NE(std::string::npos, run.err.find("-shvprog is not available")) << run.err;
-
-    ASSERT_TRUE(sim.stop()) << sim.output();
-    EXPECT_TRUE(sim.received(kStatusRequestPort).empty());
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("", run.err);
+    EXPECT_NE(std::string::npos, run.out.find("\tSignal Lock:\t\tOn\n")) << run.out;
+    EXPECT_EQ(run.out.size() - run.out.rfind("\n\nCommand not available for this receiver model.\n"),
+              std::string("\n\nCommand not available for this receiver model.\n").size())
+        << run.out;
 }
 
 TEST(SwitchModeEndToEnd, NewPasswordIsTheOneThatLogsInNext)
