@@ -443,7 +443,7 @@ TEST(VideoReceiverShell, ProgramCommandsChangeWhatSwitchModeShows)
     ASSERT_TRUE(shell.typeAndWait("add vprogram ?\n", "\nQVTS 127.0.0.3> ")) << shell.sinceKeys();
     EXPECT_NE(shell.sinceKeys().find("add vprogram <Prog Number> <ip address> <port> \n"), std::string::npos);
 
-    // The shell's listings are switch mode's, which ends with one line break more.
+    // The shell's listings are switch mode's, which has the reboot step's line break before them.
     for (const auto& listing : {std::make_pair("show programs", "-shvprog"), std::make_pair("show guide", "-shguide")}) {
         SCOPED_TRACE(listing.first);
         Process qvts;
@@ -451,7 +451,7 @@ TEST(VideoReceiverShell, ProgramCommandsChangeWhatSwitchModeShows)
         ASSERT_TRUE(qvts.wait(kWaitMs));
         std::string expected = withoutReturns(qvts.out());
         ASSERT_FALSE(expected.empty());
-        expected.pop_back();
+        expected.erase(0, 1);
         ASSERT_TRUE(shell.typeAndWait(std::string(listing.first) + "\n", "\nQVTS 127.0.0.3> ")) << shell.sinceKeys();
         EXPECT_EQ(shell.sinceKeys(), std::string(listing.first) + "\n" + expected + "\nQVTS 127.0.0.3> ");
         EXPECT_NE(expected.find("40000"), std::string::npos) << expected;
