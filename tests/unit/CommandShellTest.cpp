@@ -210,6 +210,9 @@ TEST_F(ProgramShell, QuestionMarkListsTheTreeThenTheWordsAtItsPlace)
               "  cam                  Display contents of CAM processing list. *See Note 2 below.\r\n"
               "  video                Displays information about video programs being forwarded. *See Note 1 "
               "below.\r\n"
+              "  guide                Displays video program guide contents. *See Note 3 below.\r\n"
+              "  programs             Displays information about video programs being forwarded. *See Note 3 "
+              "below.\r\n"
               "  cipher               Display information about Cipher Saber configuration.  *See Note 5 below.\r\n");
 
     // The alias is listed at the top level, never in the help listing.
