@@ -67,27 +67,6 @@ void Receiver::setPendingChanged(int id, bool changed)
         pendingChanged[id] = changed ? 1 : 0;
 }
 
-bool Receiver::anyMarked(const int* ids, int count) const
-{
-    for (int i = 0; i < count; ++i)
-        if (isPendingChanged(ids[i]))
-            return true;
-    return false;
-}
-
-void Receiver::completeGroupWrite(const int* ids, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const int id = ids[i];
-        const ParameterValue* value = getValue(id, 1);
-        // Enumerated values become current as their signed decimal code.
-        char code[12];
-        const std::string text = isEnumerated(id) ? std::string(intToText(value->toShort(), code, 10)) : value->text;
-        setCurrentValue(id, text, 0);
-        setPendingChanged(id, false);
-    }
-}
-
 bool Receiver::isPendingChanged(int id) const
 {
     return isParameterIndex(id) && pendingChanged[id] != 0;

@@ -126,11 +126,6 @@ protected:
     void completeGroupWrite(const int* ids, int count);
     // The command socket of an index, -1 when there is none.
     int commandSocketAt(int socketIndex) const;
-    // Whether any of the ids carries a change mark.
-    bool anyMarked(const int* ids, int count) const;
-    // After an acknowledged write: every id's current value from the value
-    // getValue(id, 1) gives (enumerated ones as decimal codes), mark cleared.
-    void completeGroupWrite(const int* ids, int count);
     // Makes a status packet that was accepted the one decodeStatus decodes next.
     void storeAcceptedStatus(const uint8_t* packet);
 
