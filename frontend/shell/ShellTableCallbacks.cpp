@@ -232,12 +232,12 @@ int showVideoCommand(CommandShell&, const std::string&, const ShellWords& words)
 
 int showGuideCommand(CommandShell&, const std::string&, const ShellWords& words)
 {
-    return showCommand(words, "\nshow guide\nDisplays the contents of the program guide.\n", showProgramGuide);
+    return runDisplay(words, "\nshow guide\nDisplays the contents of the program guide.\n", showProgramGuide);
 }
 
 int showProgramsCommand(CommandShell&, const std::string&, const ShellWords& words)
 {
-    return showCommand(words,
+    return runDisplay(words,
                        "\nshow programs\nLists the destinations and program numbers for video\nprograms being "
                        "forwarded.\n",
                        showVPrograms);
@@ -253,7 +253,7 @@ int videoProgramCommand(const ShellWords& words, const char* usage, int (*comman
     }
     int32_t program = 0;
     int32_t port = 0;
-    if (!readNumber(words, 0, program) || !readNumber(words, 2, port)) {
+    if (!readWholeNumber(words, 0, program) || !readWholeNumber(words, 2, port)) {
         return -1;
     }
     return command(program, words.at(1), port);
@@ -266,7 +266,7 @@ int dataProgramCommand(const ShellWords& words, const char* usage, int (*command
         return 0;
     }
     int32_t program = 0;
-    if (!readNumber(words, 0, program)) {
+    if (!readWholeNumber(words, 0, program)) {
         return -1;
     }
     return command(program, noAddressText, 0);
