@@ -101,6 +101,7 @@ TEST(SimReceiver, EveryModelsStatusHasItsFixedLength)
         {"k60m", 424},  {"k60n", 424},  {"k60g", 424},  {"k80", 130},    {"k40e", 426},  {"k40d", 426},
         {"k40zb", 426}, {"k40z", 426},  {"k40nz", 426}, {"k40m", 426},   {"k40h", 426},  {"k40zx", 426},
         {"k40n", 180},  {"k40t", 54},   {"k40r21", 54}, {"k40r3", 54},   {"l40", 54},    {"l40t", 54},
+        {"k60t", 136},  {"k60w", 136},
     };
     size_t count = 0;
     const SimModelEntry* models = simModelTable(&count);
