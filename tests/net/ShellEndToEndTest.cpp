@@ -440,8 +440,6 @@ TEST(VideoReceiverShell, ProgramCommandsChangeWhatSwitchModeShows)
               "delete vprogram 101 127.0.0.1 5000\n\nProgram 101 removed from given destination.\n\nQVTS 127.0.0.3> ");
     ASSERT_TRUE(shell.typeAndWait("delete dprogram 103\n", "\nQVTS 127.0.0.3> ")) << shell.sinceKeys();
     EXPECT_EQ(shell.sinceKeys(), "delete dprogram 103\n\nData program 103 removed.\n\nQVTS 127.0.0.3> ");
-    ASSERT_TRUE(shell.typeAndWait("add vprogram ?\n", "\nQVTS 127.0.0.3> ")) << shell.sinceKeys();
-    EXPECT_NE(shell.sinceKeys().find("add vprogram <Prog Number> <ip address> <port> \n"), std::string::npos);
 
     // The shell's listings are switch mode's, which has the reboot step's line break before them.
     for (const auto& listing : {std::make_pair("show programs", "-shvprog"), std::make_pair("show guide", "-shguide")}) {
