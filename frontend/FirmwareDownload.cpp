@@ -26,7 +26,6 @@ namespace {
 constexpr int kRequestLength = 26;
 constexpr int kConnectLength = 16;
 constexpr int kTagLength = 9;
-constexpr int kBlockHeaderLength = 6;
 constexpr int kStartCheckLength = 2;
 
 constexpr int kShortWaitSeconds = 1;  // request and connect replies
