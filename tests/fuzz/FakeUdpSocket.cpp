@@ -18,7 +18,24 @@ namespace {
 std::deque<ScriptedDatagram> pending;
 int sent = 0;
 
+const uint16_t kSendingPorts[] = {8209, 6493, 6490, 6486, 6488, 6516, 1};
+
 } // namespace
+
+std::vector<ScriptedDatagram> readNetworkScript(FuzzInput& input)
+{
+    std::vector<ScriptedDatagram> script;
+    while (input.remaining() > 0) {
+        const uint8_t sender = input.u8();
+        const size_t length = input.u16();
+        ScriptedDatagram datagram;
+        ::inet_pton(AF_INET, (sender & 1) ? SCRIPTED_STRANGER_ADDRESS : SCRIPTED_RECEIVER_ADDRESS, &datagram.from);
+        datagram.fromPort = kSendingPorts[(sender >> 1) % (sizeof kSendingPorts / sizeof kSendingPorts[0])];
+        datagram.bytes = input.take(length);
+        script.push_back(datagram);
+    }
+    return script;
+}
 
 void setNetworkScript(std::vector<ScriptedDatagram> script)
 {

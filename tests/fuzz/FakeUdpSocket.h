@@ -11,6 +11,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzInput.h"
+
+// The receiver the script speaks for, and an address nobody asked.
+constexpr char SCRIPTED_RECEIVER_ADDRESS[] = "127.0.0.2";
+constexpr char SCRIPTED_STRANGER_ADDRESS[] = "127.0.0.3";
+
 struct ScriptedDatagram {
     in_addr from;
     uint16_t fromPort;
@@ -20,3 +26,9 @@ struct ScriptedDatagram {
 void setNetworkScript(std::vector<ScriptedDatagram> script);
 // Datagrams sent since the script was set.
 int sentDatagramCount();
+
+// Reads datagrams off the rest of the input: each a sender byte (bit 0: the
+// stranger's address; the rest picks the sending port among the status
+// request port, the firmware download's four, a status port and one nobody
+// uses), a u16 length and the bytes.
+std::vector<ScriptedDatagram> readNetworkScript(FuzzInput& input);

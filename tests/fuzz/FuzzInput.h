@@ -78,6 +78,21 @@ inline std::vector<uint8_t> receivedDatagram(const std::vector<uint8_t>& bytes, 
     return buffer;
 }
 
+// Calls `use` with each line of `text` (split at newlines, the last one
+// without), empty lines included.
+template <class Use>
+void forEachLine(const std::string& text, Use use)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        use(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 // Output that no one reads.
 inline FILE* discardedOutput()
 {

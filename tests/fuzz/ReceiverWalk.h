@@ -31,3 +31,20 @@ inline void walkReceiverValues(Receiver& receiver)
         }
     }
 }
+
+// Connects (status wait or poll) and then does what a session does with a
+// receiver: the liveness check, the table reads, the login, the program
+// guide and the status decode, and reads everything back.
+inline void useConnectedReceiver(Receiver& receiver)
+{
+    int error = 0;
+    if (!receiver.connect(1, &error, false))
+        return;
+    (void)receiver.isResponding(1);
+    (void)receiver.readLists();
+    (void)receiver.checkPassword("password");
+    (void)receiver.readProgramGuide();
+    (void)receiver.decodeStatus();
+    walkReceiverValues(receiver);
+    receiver.disconnect();
+}

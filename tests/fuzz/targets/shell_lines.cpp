@@ -67,18 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CommandShell shell;
     registerCommands(shell);
     shell.setOutput(discardedOutput());
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
+    forEachLine(std::string(reinterpret_cast<const char*>(data), size), [&shell](const std::string& line) {
         (void)CommandShell::splitWords(line);
         (void)shell.historyText(line);
         shell.addHistory(line);
         (void)shell.runCommandLine(line.c_str());
-        start = end + 1;
-    }
+    });
     return 0;
 }
