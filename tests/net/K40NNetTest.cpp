@@ -12,6 +12,7 @@
 #include "receiver/standalone/K40N.h"
 #include "sim/SimK40NModel.h"
 #include "sim/SimReceiver.h"
+#include "support/SimLoginTest.h"
 
 namespace {
 
@@ -24,56 +25,26 @@ constexpr uint16_t kPasswordPort = 8208;
 constexpr uint16_t kStatusRequestPort = 8209;
 const char* const kPassword = "k40npass";
 
-class K40NNetTest : public testing::Test {
+class K40NNetTest : public SimLoginTest<K40N> {
 protected:
     void SetUp() override
     {
         model = new SimK40NModel();
-        sim.reset(new SimReceiver(std::unique_ptr<SimModel>(model), "127.0.0.2"));
-        sim->state().lock()->password = kPassword;
-        sim->setPeriodicStatus(false);
-        model->setPidWords({0x1FFF, 0x2064, 0xE1F4});
-        std::string error;
-        ASSERT_TRUE(sim->start(&error)) << error;
-
-        std::unique_ptr<Receiver> found(ReceiverSearch().queryReceiver("127.0.0.2", 1000, 4));
-        ASSERT_NE(nullptr, dynamic_cast<K40N*>(found.get()));
-        receiver.reset(static_cast<K40N*>(found.release()));
-        int connectError = 0;
-        ASSERT_TRUE(receiver->connect(4000, &connectError, false));
-        ASSERT_TRUE(receiver->checkPassword(kPassword));
+        ASSERT_NO_FATAL_FAILURE(startAndLogIn(std::unique_ptr<SimModel>(model), kPassword,
+                                              [this] { model->setPidWords({0x1FFF, 0x2064, 0xE1F4}); }));
         ASSERT_TRUE(receiver->readLists());
         sim->clearLog();
-    }
-
-    void TearDown() override
-    {
-        if (receiver)
-            receiver->disconnect();
-        receiver.reset();
-        sim.reset();
     }
 
     std::vector<Bytes> sentTo(uint16_t port) const
     {
         std::vector<Bytes> found;
-        for (const SimDatagram& d : sim->log())
-            if (d.port == port)
-                found.push_back(d.bytes);
+        for (const SimDatagram& d : datagramsOn(port))
+            found.push_back(d.bytes);
         return found;
     }
 
-    std::string current(int id) { return receiver->getValue(id, 0)->text; }
-
-    void refresh()
-    {
-        receiver->waitForStatus();
-        receiver->decodeStatus();
-    }
-
     SimK40NModel* model = nullptr;
-    std::unique_ptr<SimReceiver> sim;
-    std::unique_ptr<K40N> receiver;
 };
 
 TEST_F(K40NNetTest, ConnectDecodesTheStandInsStatus)

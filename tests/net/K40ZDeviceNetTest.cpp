@@ -25,6 +25,7 @@
 #include "sim/SimModelRegistry.h"
 #include "sim/SimReceiver.h"
 #include "tests/support/HexText.h"
+#include "support/SimLoginTest.h"
 
 namespace {
 
@@ -35,54 +36,9 @@ constexpr uint16_t kStatusRequestPort = 8209;
 constexpr uint16_t kStreamTablePort = 6519;
 const char* const kPassword = "secret";
 
-class K40ZDeviceNetTest : public ::testing::Test {
+class K40ZDeviceNetTest : public SimLoginTest<K40ZB> {
 protected:
-    void SetUp() override
-    {
-        sim.reset(new SimReceiver(createSimModel("k40zb"), "127.0.0.2"));
-        sim->state().lock()->password = kPassword;
-        sim->setPeriodicStatus(false);
-        std::string error;
-        ASSERT_TRUE(sim->start(&error)) << error;
-
-        // As a login finds it: a direct query, then the factory.
-        std::unique_ptr<Receiver> found(ReceiverSearch().queryReceiver("127.0.0.2", 1000, 4));
-        ASSERT_NE(dynamic_cast<K40ZB*>(found.get()), nullptr);
-        receiver.reset(static_cast<K40ZB*>(found.release()));
-        int connectError = 0;
-        ASSERT_TRUE(receiver->connect(4000, &connectError, false));
-        // Every message below is signed with what the login leaves behind.
-        ASSERT_TRUE(receiver->checkPassword(kPassword));
-        sim->clearLog();
-    }
-
-    void TearDown() override
-    {
-        if (receiver)
-            receiver->disconnect();
-        receiver.reset();
-        sim.reset();
-    }
-
-    std::vector<SimDatagram> datagramsOn(uint16_t port) const
-    {
-        std::vector<SimDatagram> found;
-        for (const SimDatagram& d : sim->log())
-            if (d.port == port)
-                found.push_back(d);
-        return found;
-    }
-
-    std::string current(int id) { return receiver->getValue(id, 0)->text; }
-
-    void refresh()
-    {
-        ASSERT_TRUE(receiver->waitForStatus());
-        receiver->decodeStatus();
-    }
-
-    std::unique_ptr<SimReceiver> sim;
-    std::unique_ptr<K40ZB> receiver;
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startAndLogIn(createSimModel("k40zb"), kPassword)); }
 };
 
 TEST_F(K40ZDeviceNetTest, ConnectDecodesTheStatus)

@@ -25,6 +25,7 @@
 #include "sim/SimK60Model.h"
 #include "sim/SimModelRegistry.h"
 #include "sim/SimReceiver.h"
+#include "support/SimLoginTest.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -35,55 +36,13 @@ constexpr uint16_t kRebootPort = 39321;
 constexpr uint16_t kStatusRequestPort = 8209;
 const char* const kPassword = "secret";
 
-class K60DeviceNetTest : public ::testing::Test {
+class K60DeviceNetTest : public SimLoginTest<K60> {
 protected:
     void SetUp() override
     {
-        sim.reset(new SimReceiver(createSimK60Model<0x70>(), "127.0.0.2"));
-        sim->state().lock()->password = kPassword;
-        sim->setPeriodicStatus(false);
-        std::string error;
-        ASSERT_TRUE(sim->start(&error)) << error;
-
-        // As a login finds it: a direct query, then the factory.
-        std::unique_ptr<Receiver> found(ReceiverSearch().queryReceiver("127.0.0.2", 1000, 4));
-        ASSERT_NE(dynamic_cast<K60*>(found.get()), nullptr);
-        receiver.reset(static_cast<K60*>(found.release()));
+        ASSERT_NO_FATAL_FAILURE(startAndLogIn(createSimK60Model<0x70>(), kPassword));
         ASSERT_TRUE(receiver->isPollingForStatus());
-        int connectError = 0;
-        ASSERT_TRUE(receiver->connect(4000, &connectError, false));
-        // Every message below is signed with what the login leaves behind.
-        ASSERT_TRUE(receiver->checkPassword(kPassword));
-        sim->clearLog();
     }
-
-    void TearDown() override
-    {
-        if (receiver)
-            receiver->disconnect();
-        receiver.reset();
-        sim.reset();
-    }
-
-    std::vector<SimDatagram> datagramsOn(uint16_t port) const
-    {
-        std::vector<SimDatagram> found;
-        for (const SimDatagram& d : sim->log())
-            if (d.port == port)
-                found.push_back(d);
-        return found;
-    }
-
-    std::string current(int id) { return receiver->getValue(id, 0)->text; }
-
-    void refresh()
-    {
-        receiver->waitForStatus();
-        receiver->decodeStatus();
-    }
-
-    std::unique_ptr<SimReceiver> sim;
-    std::unique_ptr<K60> receiver;
 };
 
 TEST_F(K60DeviceNetTest, ConnectDecodesTheStatus)

@@ -17,6 +17,7 @@
 #include "receiver/families/KY80.h"
 #include "sim/SimK80Model.h"
 #include "sim/SimReceiver.h"
+#include "support/SimLoginTest.h"
 
 namespace {
 
@@ -30,57 +31,17 @@ constexpr uint16_t kRemapPort = 39316;
 constexpr uint16_t kCipherSaberPort = 39065;
 const char* const kPassword = "k80pass";
 
-class K80NetTest : public ::testing::Test {
+class K80NetTest : public SimLoginTest<KY80> {
 protected:
     void SetUp() override
     {
         auto model = std::make_unique<SimK80Model>();
         simModel = model.get();
-        sim.reset(new SimReceiver(std::move(model), "127.0.0.2"));
-        sim->state().lock()->password = kPassword;
-        sim->setPeriodicStatus(false);
-        std::string error;
-        ASSERT_TRUE(sim->start(&error)) << error;
-
-        // As a login finds it: a direct query, then the factory.
-        std::unique_ptr<Receiver> found(ReceiverSearch().queryReceiver("127.0.0.2", 1000, 4));
-        ASSERT_NE(dynamic_cast<KY80*>(found.get()), nullptr);
-        receiver.reset(static_cast<KY80*>(found.release()));
+        ASSERT_NO_FATAL_FAILURE(startAndLogIn(std::move(model), kPassword));
         ASSERT_TRUE(receiver->isPollingForStatus());
-        int connectError = 0;
-        ASSERT_TRUE(receiver->connect(4000, &connectError, false));
-        ASSERT_TRUE(receiver->checkPassword(kPassword));
-        sim->clearLog();
-    }
-
-    void TearDown() override
-    {
-        if (receiver)
-            receiver->disconnect();
-        receiver.reset();
-        sim.reset();
-    }
-
-    std::vector<SimDatagram> datagramsOn(uint16_t port) const
-    {
-        std::vector<SimDatagram> found;
-        for (const SimDatagram& d : sim->log())
-            if (d.port == port)
-                found.push_back(d);
-        return found;
-    }
-
-    std::string current(int id) { return receiver->getValue(id, 0)->text; }
-
-    void refresh()
-    {
-        ASSERT_TRUE(receiver->waitForStatus());
-        receiver->decodeStatus();
     }
 
     SimK80Model* simModel = nullptr;
-    std::unique_ptr<SimReceiver> sim;
-    std::unique_ptr<KY80> receiver;
 };
 
 TEST_F(K80NetTest, ConnectDecodesTheStatus)

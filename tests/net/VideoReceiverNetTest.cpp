@@ -18,6 +18,7 @@
 #include "sim/SimReceiver.h"
 #include "sim/SimVideoModel.h"
 #include "support/HexText.h"
+#include "support/SimLoginTest.h"
 
 namespace {
 
@@ -29,51 +30,20 @@ constexpr uint16_t kNetworkPort = 6517;
 constexpr uint16_t kFactoryResetPort = 39317;
 const char* const kPassword = "video";
 
-class VideoReceiverNetTest : public ::testing::Test {
+class VideoReceiverNetTest : public SimLoginTest<VideoReceiverBase> {
 protected:
     void start(uint8_t modelByte)
     {
         auto model = modelByte == 0x82 ? createSimVideoModel<0x82>() : createSimVideoModel<0x80>();
         video = static_cast<SimVideoModel*>(model.get());
-        sim.reset(new SimReceiver(std::move(model), "127.0.0.2"));
-        sim->state().lock()->password = kPassword;
-        sim->setPeriodicStatus(false);
-        std::string error;
-        ASSERT_TRUE(sim->start(&error)) << error;
-
-        receiver.reset(ReceiverSearch().queryReceiver("127.0.0.2", 1000, 4));
-        ASSERT_NE(dynamic_cast<VideoReceiverBase*>(receiver.get()), nullptr);
-        int connectError = 0;
-        ASSERT_TRUE(receiver->connect(4000, &connectError, false));
-        ASSERT_TRUE(receiver->checkPassword(kPassword));
-        sim->clearLog();
+        ASSERT_NO_FATAL_FAILURE(startAndLogIn(std::move(model), kPassword));
     }
 
-    void TearDown() override
-    {
-        if (receiver)
-            receiver->disconnect();
-        receiver.reset();
-        sim.reset();
-    }
+    VideoReceiverBase& model() { return *receiver; }
 
-    VideoReceiverBase& model() { return static_cast<VideoReceiverBase&>(*receiver); }
-
-    std::vector<SimDatagram> datagramsOn(uint16_t port) const
-    {
-        std::vector<SimDatagram> found;
-        for (const SimDatagram& d : sim->log())
-            if (d.port == port)
-                found.push_back(d);
-        return found;
-    }
-
-    std::string current(int id) { return receiver->getValue(id, 0)->text; }
     std::string entry(int id, int index, int which = 0) { return receiver->getListValue(id, index, which)->text; }
 
-    std::unique_ptr<SimReceiver> sim;
     SimVideoModel* video = nullptr;
-    std::unique_ptr<Receiver> receiver;
 };
 
 TEST_F(VideoReceiverNetTest, ConnectDecodesThe136ByteStatus)
