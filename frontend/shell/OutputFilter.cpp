@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "frontend/shell/PatternSize.h"
+
 namespace {
 
 struct FilterHelpRow {
@@ -151,6 +153,11 @@ OutputFilter::Parse OutputFilter::buildMatch(const std::string& filterWord, cons
             }
         }
         const std::string pattern = joined(word, arguments.end());
+        // regcomp would take gigabytes, or the time to fill them, on the
+        // operator's behalf.
+        if (isPatternTooComplex(pattern, kind == Kind::Egrep)) {
+            return refused(formatted("Pattern \"%s\" is too complex", pattern));
+        }
         if (regcomp(&filter->expression_, pattern.c_str(), flags) != 0) {
             return refused(formatted("Invalid pattern \"%s\"", pattern));
         }
