@@ -7,6 +7,12 @@ namespace {
 // Far above any limit; every count stops here.
 constexpr std::size_t kCeiling = std::size_t{1} << 40;
 
+// Measured with the C library's regcomp, the patterns at these limits take
+// 20 to 60 MB: 65536 nodes of stacked pluses, "a{1,1448}", "p?" doubled ten
+// times.
+constexpr std::size_t kMostNodes = std::size_t{1} << 16;
+constexpr std::size_t kMostClosure = std::size_t{1} << 21;
+
 std::size_t sum(std::size_t a, std::size_t b)
 {
     return (b > kCeiling || a > kCeiling - b) ? kCeiling : a + b;
@@ -17,18 +23,28 @@ std::size_t product(std::size_t a, std::size_t b)
     return (b != 0 && a > kCeiling / b) ? kCeiling : a * b;
 }
 
-PatternCost sum(const PatternCost& a, const PatternCost& b)
+// The cost of part of a pattern. A part that may match nothing leaves its
+// chain of skippable elements open: the part after it may extend the chain,
+// and its square is counted once the chain ends.
+struct PartCost {
+    std::size_t nodes = 0;
+    std::size_t closure = 0;   // of the chains that have ended
+    bool skippable = false;    // may match the empty string
+    std::size_t chain = 0;     // skippable elements in the open chain
+};
+
+PartCost literal()
 {
-    PatternCost total;
-    total.nodes = sum(a.nodes, b.nodes);
-    total.closure = sum(a.closure, b.closure);
-    return total;
+    PartCost cost;
+    cost.nodes = 1;
+    return cost;
 }
 
 // What a repetition does to what stands before it.
 struct Repetition {
-    std::size_t copies;   // 0: no repetition here
-    std::size_t optional; // how many of the copies nest as optional ones
+    std::size_t copies = 0;   // 0: no repetition here
+    std::size_t optional = 0; // copies that nest as optional ones
+    bool mayBeNone = false;   // "*", "?", "{0,n}"
 };
 
 // Walks one pattern.
@@ -39,19 +55,19 @@ public:
     PatternCost whole()
     {
         PatternCost total;
-        while (at_ < text_.size()) {
-            total = sum(total, alternation());
-            // A stray group end: one literal node, and on.
-            if (at_ < text_.size()) {
-                skipGroupEnd();
-                total = sum(total, PatternCost{1, 0});
-            }
+        while (true) {
+            const PartCost part = alternation();
+            total.nodes = sum(total.nodes, part.nodes);
+            total.closure = sum(total.closure, sum(part.closure, product(part.chain, part.chain)));
+            if (atEnd())
+                return total;
+            // A group end that opened nothing: one more literal node.
+            skipGroupEnd();
+            total.nodes = sum(total.nodes, 1);
         }
-        return total;
     }
 
 private:
-
     bool atEnd() const { return at_ >= text_.size(); }
     // The two characters at the current place are "\c".
     bool escaped(char c) const { return at_ + 1 < text_.size() && text_[at_] == '\\' && text_[at_ + 1] == c; }
@@ -61,39 +77,76 @@ private:
     bool atGroupEnd() const { return extended_ ? (!atEnd() && text_[at_] == ')') : escaped(')'); }
     void skipGroupEnd() { at_ += extended_ ? 1 : 2; }
 
-    // Branches separated by alternation, up to a group end or the end.
-    PatternCost alternation()
+    // Branches separated by alternation, up to a group end or the end. The
+    // open chains of the branches all follow what stands before.
+    PartCost alternation()
     {
-        PatternCost total = branch();
+        PartCost total = branch();
         while (atAlternative()) {
             at_ += extended_ ? 1 : 2;
-            total = sum(total, branch());
+            const PartCost next = branch();
+            total.nodes = sum(total.nodes, next.nodes);
+            total.closure = sum(total.closure, next.closure);
+            total.skippable = total.skippable || next.skippable;
+            total.chain = sum(total.chain, next.chain);
         }
         return total;
     }
 
-    PatternCost branch()
+    PartCost branch()
     {
-        PatternCost total;
+        PartCost total;
+        total.skippable = true;
+        std::size_t run = 0;
         while (!atEnd() && !atAlternative() && !atGroupEnd()) {
-            PatternCost piece = atom();
-            for (Repetition r = repetition(); r.copies != 0; r = repetition()) {
-                piece.nodes = product(piece.nodes, r.copies);
-                piece.closure = sum(product(piece.closure, r.copies), product(r.optional, r.optional));
+            PartCost piece = atom();
+            for (Repetition r = repetition(); r.copies != 0; r = repetition())
+                piece = repeated(piece, r);
+            total.nodes = sum(total.nodes, piece.nodes);
+            total.closure = sum(total.closure, piece.closure);
+            if (piece.skippable) {
+                run = sum(run, piece.chain);
+            } else {
+                total.closure = sum(total.closure, product(run, run));
+                run = 0;
+                total.skippable = false;
             }
-            total = sum(total, piece);
+        }
+        if (total.skippable) {
+            total.chain = run;
+        } else {
+            total.closure = sum(total.closure, product(run, run));
         }
         return total;
     }
 
-    PatternCost atom()
+    static PartCost repeated(const PartCost& piece, const Repetition& r)
+    {
+        PartCost result;
+        result.nodes = product(piece.nodes, r.copies);
+        result.closure = product(piece.closure, r.copies);
+        if (piece.skippable) {
+            // Every copy can be skipped: one chain through all of them.
+            result.skippable = true;
+            result.chain = product(piece.chain, r.copies);
+        } else if (r.mayBeNone) {
+            result.skippable = true;
+            result.chain = r.optional > 1 ? r.optional : 1;
+        } else {
+            result.closure = sum(result.closure, product(r.optional, r.optional));
+        }
+        return result;
+    }
+
+    PartCost atom()
     {
         if (atGroupStart()) {
             at_ += extended_ ? 1 : 2;
-            const PatternCost inside = alternation();
+            PartCost inside = alternation();
             if (atGroupEnd())
                 skipGroupEnd();
-            return sum(inside, PatternCost{1, 0});
+            inside.nodes = sum(inside.nodes, 1);
+            return inside;
         }
         const char c = text_[at_];
         if (c == '[') {
@@ -103,7 +156,7 @@ private:
         } else {
             ++at_;
         }
-        return PatternCost{1, 0};
+        return literal();
     }
 
     // After "[": an optional "^", a "]" taken as a member, classes such as
@@ -135,24 +188,24 @@ private:
     Repetition repetition()
     {
         if (atEnd())
-            return {0, 0};
+            return {};
         const char c = text_[at_];
         if (c == '*') {
             ++at_;
-            return {1, 0};
+            return {1, 0, true};
         }
         if (extended_ && (c == '+' || c == '?')) {
             ++at_;
-            return c == '+' ? Repetition{2, 0} : Repetition{1, 1};
+            return c == '+' ? Repetition{2, 0, false} : Repetition{1, 1, true};
         }
         if (!extended_ && (escaped('+') || escaped('?'))) {
             const bool plus = text_[at_ + 1] == '+';
             at_ += 2;
-            return plus ? Repetition{2, 0} : Repetition{1, 1};
+            return plus ? Repetition{2, 0, false} : Repetition{1, 1, true};
         }
         if (extended_ ? c == '{' : escaped('{'))
             return interval();
-        return {0, 0};
+        return {};
     }
 
     // "{m}", "{m,}", "{m,n}", "{,n}" (with backslashes before the braces in
@@ -172,14 +225,14 @@ private:
         const bool closed = extended_ ? (!atEnd() && text_[at_] == '}') : escaped('}');
         if (!closed) {
             at_ = start;
-            return {0, 0};
+            return {};
         }
         at_ += extended_ ? 1 : 2;
         if (open)
-            return {sum(low, 1), 0};
+            return {sum(low, 1), 0, low == 0};
         if (high < low)
-            return {low == 0 ? 1 : low, 0};
-        return {high == 0 ? 1 : high, high - low};
+            high = low;
+        return {high == 0 ? 1 : high, high - low, low == 0};
     }
 
     std::size_t number()
@@ -196,11 +249,6 @@ private:
     const bool extended_;
     std::size_t at_ = 0;
 };
-
-// About 40 MB each, measured with the C library's regcomp: 65536 nodes of
-// stacked pluses, or "a{1,1448}".
-constexpr std::size_t kMostNodes = std::size_t{1} << 16;
-constexpr std::size_t kMostClosure = std::size_t{1} << 21;
 
 } // namespace
 

@@ -20,7 +20,9 @@ TEST(PatternCost, CountsCopiesOfWhatRepetitionsRepeat)
         std::size_t closure;
     } cases[] = {
         {"Lock", true, 4, 0},
-        {"a*b?c", true, 3, 1},
+        {"a*b?c", true, 3, 4},           // two skippable elements in a chain
+        {"a{0,3}b", true, 4, 9},
+        {"p?+++", true, 8, 64},          // each plus doubles the chain of p's
         {"a+", true, 2, 0},
         {"a++", true, 4, 0},
         {"(ab)+", true, 6, 0},
@@ -68,6 +70,9 @@ TEST(PatternCost, RefusesWhatWouldTakeGigabytesAndKeepsOrdinaryPatterns)
         {"a" + pluses, true, true},
         {"p\xfe" + std::string(100, '+') + "zzz", true, true},
         {"a{1,32767}", true, true},
+        {"a{0,1448}b", true, false},
+        {"p?" + std::string(10, '+'), true, false},
+        {"p?" + std::string(13, '+'), true, true},
         {"(a{1,255}){1,255}", true, true},
         {"((a{1,40}){1,40}){1,40}", true, true},
         {"\\(a\\{1,255\\}\\)\\{1,255\\}", false, true},
