@@ -1,6 +1,8 @@
 #include "frontend/shell/PatternSize.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string>
 
 namespace {
 
@@ -31,6 +33,7 @@ struct PartCost {
     std::size_t closure = 0;   // of the chains that have ended
     bool skippable = false;    // may match the empty string
     std::size_t chain = 0;     // skippable elements in the open chain
+    int emptyRepeats = 0;      // repetitions of skippable parts, nested
 };
 
 PartCost literal()
@@ -38,6 +41,21 @@ PartCost literal()
     PartCost cost;
     cost.nodes = 1;
     return cost;
+}
+
+// Anchors, word boundaries and back-references: one node that may match
+// nothing.
+PartCost emptyMatch()
+{
+    PartCost cost = literal();
+    cost.skippable = true;
+    cost.chain = 1;
+    return cost;
+}
+
+bool isZeroWidthEscape(char c)
+{
+    return std::string("bB<>`'123456789").find(c) != std::string::npos;
 }
 
 // What a repetition does to what stands before it.
@@ -54,17 +72,12 @@ public:
 
     PatternCost whole()
     {
+        const PartCost part = alternation();
         PatternCost total;
-        while (true) {
-            const PartCost part = alternation();
-            total.nodes = sum(total.nodes, part.nodes);
-            total.closure = sum(total.closure, sum(part.closure, product(part.chain, part.chain)));
-            if (atEnd())
-                return total;
-            // A group end that opened nothing: one more literal node.
-            skipGroupEnd();
-            total.nodes = sum(total.nodes, 1);
-        }
+        total.nodes = part.nodes;
+        total.closure = sum(part.closure, product(part.chain, part.chain));
+        total.repeatsEmpty = repeatsEmpty_;
+        return total;
     }
 
 private:
@@ -74,8 +87,11 @@ private:
 
     bool atAlternative() const { return extended_ ? (!atEnd() && text_[at_] == '|') : escaped('|'); }
     bool atGroupStart() const { return extended_ ? (!atEnd() && text_[at_] == '(') : escaped('('); }
-    bool atGroupEnd() const { return extended_ ? (!atEnd() && text_[at_] == ')') : escaped(')'); }
-    void skipGroupEnd() { at_ += extended_ ? 1 : 2; }
+    // Only inside a group: a group end that opened nothing is a literal.
+    bool atGroupEnd() const
+    {
+        return depth_ > 0 && (extended_ ? (!atEnd() && text_[at_] == ')') : escaped(')'));
+    }
 
     // Branches separated by alternation, up to a group end or the end. The
     // open chains of the branches all follow what stands before.
@@ -89,6 +105,7 @@ private:
             total.closure = sum(total.closure, next.closure);
             total.skippable = total.skippable || next.skippable;
             total.chain = sum(total.chain, next.chain);
+            total.emptyRepeats = std::max(total.emptyRepeats, next.emptyRepeats);
         }
         return total;
     }
@@ -104,6 +121,7 @@ private:
                 piece = repeated(piece, r);
             total.nodes = sum(total.nodes, piece.nodes);
             total.closure = sum(total.closure, piece.closure);
+            total.emptyRepeats = std::max(total.emptyRepeats, piece.emptyRepeats);
             if (piece.skippable) {
                 run = sum(run, piece.chain);
             } else {
@@ -120,9 +138,17 @@ private:
         return total;
     }
 
-    static PartCost repeated(const PartCost& piece, const Repetition& r)
+    PartCost repeated(const PartCost& piece, const Repetition& r)
     {
         PartCost result;
+        result.emptyRepeats = piece.emptyRepeats;
+        if (piece.skippable) {
+            // One "*" or "?" around a part that may match nothing is cheap;
+            // copies of it, or such repetitions nested, are not.
+            result.emptyRepeats = piece.emptyRepeats + 1;
+            if (r.copies > 1 || result.emptyRepeats > 1)
+                repeatsEmpty_ = true;
+        }
         result.nodes = product(piece.nodes, r.copies);
         result.closure = product(piece.closure, r.copies);
         if (piece.skippable) {
@@ -142,21 +168,26 @@ private:
     {
         if (atGroupStart()) {
             at_ += extended_ ? 1 : 2;
+            ++depth_;
             PartCost inside = alternation();
             if (atGroupEnd())
-                skipGroupEnd();
+                at_ += extended_ ? 1 : 2;
+            --depth_;
             inside.nodes = sum(inside.nodes, 1);
             return inside;
         }
         const char c = text_[at_];
         if (c == '[') {
             skipBracket();
-        } else if (c == '\\') {
-            at_ += 2;
-        } else {
-            ++at_;
+            return literal();
         }
-        return literal();
+        if (c == '\\') {
+            const bool zeroWidth = at_ + 1 < text_.size() && isZeroWidthEscape(text_[at_ + 1]);
+            at_ += 2;
+            return zeroWidth ? emptyMatch() : literal();
+        }
+        ++at_;
+        return (c == '^' || c == '$') ? emptyMatch() : literal();
     }
 
     // After "[": an optional "^", a "]" taken as a member, classes such as
@@ -209,45 +240,50 @@ private:
     }
 
     // "{m}", "{m,}", "{m,n}", "{,n}" (with backslashes before the braces in
-    // a basic pattern). Anything else is left to be read as literals.
+    // a basic pattern). Read as loosely as the C library reads it: an
+    // escaped comma or digit counts as one; whatever else stands inside makes
+    // regcomp refuse the pattern after it has built what came before, so the
+    // numbers read are taken as they are. Without a closing brace it is left
+    // to be read as literals.
     Repetition interval()
     {
         const std::size_t start = at_;
         at_ += extended_ ? 1 : 2;
-        const std::size_t low = number();
-        bool open = false;
-        std::size_t high = low;
-        if (!atEnd() && text_[at_] == ',') {
-            ++at_;
-            open = atEnd() || !std::isdigit(static_cast<unsigned char>(text_[at_]));
-            high = open ? low : number();
+        std::size_t numbers[2] = {0, 0};
+        bool digits[2] = {false, false};
+        int part = 0;
+        while (!atEnd() && !(extended_ ? text_[at_] == '}' : escaped('}'))) {
+            char c = text_[at_];
+            if (c == '\\' && at_ + 1 < text_.size()) {
+                c = text_[at_ + 1];
+                at_ += 2;
+            } else {
+                ++at_;
+            }
+            if (c == ',' && part == 0) {
+                part = 1;
+            } else if (std::isdigit(static_cast<unsigned char>(c))) {
+                numbers[part] = sum(product(numbers[part], 10), static_cast<std::size_t>(c - '0'));
+                digits[part] = true;
+            }
         }
-        const bool closed = extended_ ? (!atEnd() && text_[at_] == '}') : escaped('}');
-        if (!closed) {
+        if (atEnd()) {
             at_ = start;
             return {};
         }
         at_ += extended_ ? 1 : 2;
-        if (open)
+        const std::size_t low = numbers[0];
+        if (part == 1 && !digits[1])
             return {sum(low, 1), 0, low == 0};
-        if (high < low)
-            high = low;
+        const std::size_t high = part == 1 ? std::max(numbers[1], low) : low;
         return {high == 0 ? 1 : high, high - low, low == 0};
-    }
-
-    std::size_t number()
-    {
-        std::size_t value = 0;
-        while (!atEnd() && std::isdigit(static_cast<unsigned char>(text_[at_]))) {
-            value = sum(product(value, 10), static_cast<std::size_t>(text_[at_] - '0'));
-            ++at_;
-        }
-        return value;
     }
 
     const std::string& text_;
     const bool extended_;
     std::size_t at_ = 0;
+    int depth_ = 0;
+    bool repeatsEmpty_ = false;
 };
 
 } // namespace
@@ -260,5 +296,5 @@ PatternCost compiledPatternCost(const std::string& pattern, bool extended)
 bool isPatternTooComplex(const std::string& pattern, bool extended)
 {
     const PatternCost cost = compiledPatternCost(pattern, extended);
-    return cost.nodes > kMostNodes || cost.closure > kMostClosure;
+    return cost.nodes > kMostNodes || cost.closure > kMostClosure || cost.repeatsEmpty;
 }

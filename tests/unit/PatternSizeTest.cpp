@@ -51,6 +51,10 @@ TEST(PatternCost, CountsCopiesOfWhatRepetitionsRepeat)
 TEST(PatternCost, RefusesWhatWouldTakeGigabytesAndKeepsOrdinaryPatterns)
 {
     const std::string pluses(24, '+');
+    // An anchor before 1440 optional elements: about 35 MB.
+    std::string flatChain = "$";
+    for (int i = 0; i < 1440; ++i)
+        flatChain += "a?";
     std::string basicPluses = "a";
     for (int i = 0; i < 20; ++i)
         basicPluses += "\\+";
@@ -71,7 +75,24 @@ TEST(PatternCost, RefusesWhatWouldTakeGigabytesAndKeepsOrdinaryPatterns)
         {"p\xfe" + std::string(100, '+') + "zzz", true, true},
         {"a{1,32767}", true, true},
         {"a{0,1448}b", true, false},
-        {"p?" + std::string(10, '+'), true, false},
+        {"^(Signal|Data) Lock:.*On$", true, false},
+        {"(a*b*)*c", true, false},
+        {"(ab?)+", true, false},
+        {"\\<a?{0,1}", true, false},
+        {flatChain, true, false},
+        // A part that may match nothing, copied by a repetition.
+        {"(a?)+", true, true},
+        {"$a?+++++", true, true},
+        {"(a*b*){2,}", true, true},
+        {"(\\b)+", true, true},
+        {"$(^)+", true, true},
+        {"\\(a*\\)\\{2\\}", false, true},
+        {"\\(x\\)\\1\\+", false, true},
+        {"^x" + std::string(100, '*') + "^", true, true},
+        {"((a*)*)*", true, true},
+        {"3)*{8887}3*a+?$", true, true},        // an unmatched ")" is a literal
+        {"x**", true, false},
+        {"a{1\\,8883}", true, true},          // an escaped comma counts as one
         {"p?" + std::string(13, '+'), true, true},
         {"(a{1,255}){1,255}", true, true},
         {"((a{1,40}){1,40}){1,40}", true, true},
