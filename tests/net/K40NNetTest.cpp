@@ -22,7 +22,6 @@ constexpr uint16_t kPidPort = 6519;
 constexpr uint16_t kTunerPort = 6531;
 constexpr uint16_t kNetworkPort = 6517;
 constexpr uint16_t kPasswordPort = 8208;
-constexpr uint16_t kStatusRequestPort = 8209;
 const char* const kPassword = "k40npass";
 
 class K40NNetTest : public SimLoginTest<K40N> {
@@ -144,29 +143,7 @@ TEST_F(K40NNetTest, AddressChangeMovesTheReceiver)
 
 TEST_F(K40NNetTest, PollRejectsEveryOtherReply)
 {
-    const Bytes before(receiver->lastStatusPacket(), receiver->lastStatusPacket() + 180);
-    struct Fault {
-        const char* name;
-        SimFaults faults;
-    };
-    Fault faults[4];
-    faults[0] = {"179 bytes", {}};
-    faults[0].faults.replyLengthDelta = -1;
-    faults[1] = {"181 bytes", {}};
-    faults[1].faults.replyLengthDelta = 1;
-    faults[2] = {"other MAC", {}};
-    faults[2].faults.wrongMac = true;
-    faults[3] = {"other model", {}};
-    faults[3].faults.wrongModel = true;
-    for (const Fault& f : faults) {
-        sim->clearLog();
-        sim->setFaults(f.faults);
-        uint8_t buffer[1500] = {};
-        EXPECT_FALSE(receiver->pollStatus(buffer, 300)) << f.name;
-        EXPECT_EQ(4u, sentTo(kStatusRequestPort).size()) << f.name;
-        EXPECT_FALSE(receiver->waitForStatus()) << f.name;
-        EXPECT_EQ(before, Bytes(receiver->lastStatusPacket(), receiver->lastStatusPacket() + 180)) << f.name;
-    }
+    expectForeignStatusRepliesRejected();
 }
 
 } // namespace

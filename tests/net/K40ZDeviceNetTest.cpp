@@ -32,7 +32,6 @@ namespace {
 constexpr uint16_t kTunerPort = 6531;
 constexpr uint16_t kNetworkPort = 6517;
 constexpr uint16_t kRebootPort = 39321;
-constexpr uint16_t kStatusRequestPort = 8209;
 constexpr uint16_t kStreamTablePort = 6519;
 const char* const kPassword = "secret";
 
@@ -186,51 +185,11 @@ TEST_F(K40ZDeviceNetTest, CommitOfTunerAndListsShowsInTheNextStatusAndRead)
 
 TEST_F(K40ZDeviceNetTest, PollRejectsForeignRepliesAndKeepsTheLastStatus)
 {
-    struct Fault {
-        const char* what;
-        SimFaults faults;
-    };
-    std::vector<Fault> cases(5);
-    cases[0].what = "424 bytes, the K60 length";
-    cases[0].faults.replyLengthDelta = -2;
-    cases[1].what = "425 bytes";
-    cases[1].faults.replyLengthDelta = -1;
-    cases[2].what = "427 bytes";
-    cases[2].faults.replyLengthDelta = 1;
-    cases[3].what = "another MAC";
-    cases[3].faults.wrongMac = true;
-    cases[4].what = "another model byte";
-    cases[4].faults.wrongModel = true;
-
-    for (const Fault& c : cases) {
-        SCOPED_TRACE(c.what);
-        // What the receiver now reports must not reach the current values.
-        sim->state().setValue(SYMBOL_RATE, "1111");
-        sim->state().setValue(AGCA, "0");
-        sim->setFaults(c.faults);
-        sim->clearLog();
-        std::array<uint8_t, STATUS_PACKET_SIZE> before;
-        std::memcpy(before.data(), receiver->lastStatusPacket(), before.size());
-
-        uint8_t buffer[STATUS_PACKET_SIZE];
-        std::memset(buffer, 0xAB, sizeof buffer);
-        EXPECT_FALSE(receiver->pollStatus(buffer, 300));
-        EXPECT_EQ(datagramsOn(kStatusRequestPort).size(), 4u);
-        EXPECT_EQ(buffer[0], 0xAB);
-        EXPECT_EQ(buffer[STATUS_PACKET_SIZE - 1], 0xAB);
-
-        EXPECT_FALSE(receiver->waitForStatus());
-        receiver->decodeStatus();
-        EXPECT_EQ(current(SYMBOL_RATE), "27500");
-        EXPECT_EQ(current(SIGNAL_STRENGTH_AS_PERCENTAGE), "65.000000");
-        EXPECT_EQ(std::memcmp(before.data(), receiver->lastStatusPacket(), before.size()), 0);
-
-        sim->setFaults(SimFaults());
-        sim->state().setValue(SYMBOL_RATE, "27500");
-        sim->state().setValue(AGCA, "150");
-    }
-    uint8_t buffer[STATUS_PACKET_SIZE];
-    EXPECT_TRUE(receiver->pollStatus(buffer, 1000));
+    // 424 bytes is the K60 length; the signal level the receiver now reports
+    // must not show either.
+    sim->state().setValue(AGCA, "0");
+    expectForeignStatusRepliesRejected({-2, -1, 1});
+    EXPECT_EQ(current(SIGNAL_STRENGTH_AS_PERCENTAGE), "65.000000");
 }
 
 TEST_F(K40ZDeviceNetTest, AddressMoveReconnectsOnTheNewAddress)

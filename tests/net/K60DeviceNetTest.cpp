@@ -163,46 +163,7 @@ TEST_F(K60DeviceNetTest, NetworkCommitWithoutEchoKeepsTheChange)
 
 TEST_F(K60DeviceNetTest, PollRejectsForeignRepliesAndKeepsTheLastStatus)
 {
-    struct Fault {
-        const char* what;
-        SimFaults faults;
-    };
-    std::vector<Fault> cases(4);
-    cases[0].what = "423 bytes";
-    cases[0].faults.replyLengthDelta = -1;
-    cases[1].what = "425 bytes";
-    cases[1].faults.replyLengthDelta = 1;
-    cases[2].what = "another MAC";
-    cases[2].faults.wrongMac = true;
-    cases[3].what = "another model byte";
-    cases[3].faults.wrongModel = true;
-
-    for (const Fault& c : cases) {
-        SCOPED_TRACE(c.what);
-        // What the receiver now reports must not reach the current values.
-        sim->state().setValue(SYMBOL_RATE, "1111");
-        sim->setFaults(c.faults);
-        sim->clearLog();
-        std::array<uint8_t, STATUS_PACKET_SIZE> before;
-        std::memcpy(before.data(), receiver->lastStatusPacket(), before.size());
-
-        uint8_t buffer[STATUS_PACKET_SIZE];
-        std::memset(buffer, 0xAB, sizeof buffer);
-        EXPECT_FALSE(receiver->pollStatus(buffer, 300));
-        EXPECT_EQ(datagramsOn(kStatusRequestPort).size(), 4u);
-        EXPECT_EQ(buffer[0], 0xAB);
-        EXPECT_EQ(buffer[STATUS_PACKET_SIZE - 1], 0xAB);
-
-        EXPECT_FALSE(receiver->waitForStatus());
-        receiver->decodeStatus();
-        EXPECT_EQ(current(SYMBOL_RATE), "27500");
-        EXPECT_EQ(std::memcmp(before.data(), receiver->lastStatusPacket(), before.size()), 0);
-
-        sim->setFaults(SimFaults());
-        sim->state().setValue(SYMBOL_RATE, "27500");
-    }
-    uint8_t buffer[STATUS_PACKET_SIZE];
-    EXPECT_TRUE(receiver->pollStatus(buffer, 1000));
+    expectForeignStatusRepliesRejected();
 }
 
 TEST_F(K60DeviceNetTest, AStatusReplyThatCameTooLateDoesNotAnswerTheNextPoll)

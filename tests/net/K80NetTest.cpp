@@ -26,7 +26,6 @@ constexpr uint16_t kStreamPort = 6519;
 constexpr uint16_t kTunerPort = 6531;
 constexpr uint16_t kNetworkPort = 6517;
 constexpr uint16_t kRebootPort = 39321;
-constexpr uint16_t kStatusRequestPort = 8209;
 constexpr uint16_t kRemapPort = 39316;
 constexpr uint16_t kCipherSaberPort = 39065;
 const char* const kPassword = "k80pass";
@@ -273,38 +272,7 @@ TEST_F(K80NetTest, AddressMoveAndBack)
 
 TEST_F(K80NetTest, PollAcceptsOnlyTheK80sOwnReply)
 {
-    struct Fault {
-        const char* what;
-        SimFaults faults;
-    };
-    std::vector<Fault> cases(4);
-    cases[0].what = "129 bytes";
-    cases[0].faults.replyLengthDelta = -1;
-    cases[1].what = "131 bytes";
-    cases[1].faults.replyLengthDelta = 1;
-    cases[2].what = "another MAC";
-    cases[2].faults.wrongMac = true;
-    cases[3].what = "another model byte";
-    cases[3].faults.wrongModel = true;
-
-    for (const Fault& c : cases) {
-        SCOPED_TRACE(c.what);
-        sim->state().setValue(SYMBOL_RATE, "1111");
-        sim->setFaults(c.faults);
-        sim->clearLog();
-        uint8_t buffer[STATUS_PACKET_SIZE];
-        std::memset(buffer, 0xAB, sizeof buffer);
-        EXPECT_FALSE(receiver->pollStatus(buffer, 300));
-        EXPECT_EQ(datagramsOn(kStatusRequestPort).size(), 4u);
-        EXPECT_EQ(buffer[0], 0xAB);
-        EXPECT_FALSE(receiver->waitForStatus());
-        receiver->decodeStatus();
-        EXPECT_EQ(current(SYMBOL_RATE), "27500");
-        sim->setFaults(SimFaults());
-        sim->state().setValue(SYMBOL_RATE, "27500");
-    }
-    uint8_t buffer[STATUS_PACKET_SIZE];
-    EXPECT_TRUE(receiver->pollStatus(buffer, 1000));
+    expectForeignStatusRepliesRejected();
 }
 
 TEST_F(K80NetTest, RebootSendsTheGuard)

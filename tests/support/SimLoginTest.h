@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "receiver/Receiver.h"
@@ -70,6 +74,56 @@ protected:
     {
         ASSERT_TRUE(receiver->waitForStatus());
         receiver->decodeStatus();
+    }
+
+    // Every reply a status poll must not take: one of another length (each
+    // of `lengthDeltas` bytes longer), from another MAC, of another model.
+    // Each poll fails after its four requests and leaves the caller's
+    // buffer, the stored status and the current values as they were, though
+    // the receiver reports another symbol rate meanwhile; a clean poll works
+    // again afterwards.
+    void expectForeignStatusRepliesRejected(std::initializer_list<int> lengthDeltas = {-1, 1})
+    {
+        std::vector<std::pair<std::string, SimFaults>> cases;
+        for (int delta : lengthDeltas) {
+            SimFaults faults;
+            faults.replyLengthDelta = delta;
+            cases.push_back({"length " + std::to_string(delta), faults});
+        }
+        SimFaults otherMac;
+        otherMac.wrongMac = true;
+        cases.push_back({"another MAC", otherMac});
+        SimFaults otherModel;
+        otherModel.wrongModel = true;
+        cases.push_back({"another model byte", otherModel});
+
+        const std::string shownRate = current(SYMBOL_RATE);
+        const std::string reportedRate = sim->state().value(SYMBOL_RATE);
+        for (const auto& [what, faults] : cases) {
+            SCOPED_TRACE(what);
+            sim->state().setValue(SYMBOL_RATE, "1111");
+            sim->setFaults(faults);
+            sim->clearLog();
+            std::array<uint8_t, STATUS_PACKET_SIZE> before;
+            std::memcpy(before.data(), receiver->lastStatusPacket(), before.size());
+
+            uint8_t buffer[STATUS_PACKET_SIZE];
+            std::memset(buffer, 0xAB, sizeof buffer);
+            EXPECT_FALSE(receiver->pollStatus(buffer, 300));
+            EXPECT_EQ(datagramsOn(SIM_STATUS_REQUEST_PORT).size(), 4u);
+            EXPECT_EQ(buffer[0], 0xAB);
+            EXPECT_EQ(buffer[STATUS_PACKET_SIZE - 1], 0xAB);
+
+            EXPECT_FALSE(receiver->waitForStatus());
+            receiver->decodeStatus();
+            EXPECT_EQ(current(SYMBOL_RATE), shownRate);
+            EXPECT_EQ(std::memcmp(before.data(), receiver->lastStatusPacket(), before.size()), 0);
+
+            sim->setFaults(SimFaults());
+            sim->state().setValue(SYMBOL_RATE, reportedRate);
+        }
+        uint8_t buffer[STATUS_PACKET_SIZE];
+        EXPECT_TRUE(receiver->pollStatus(buffer, 1000));
     }
 
     std::unique_ptr<SimReceiver> sim;
