@@ -6,6 +6,7 @@
 #include "frontend/CommandConsole.h"
 #include "frontend/CommandSupport.h"
 #include "receiver/Receiver.h"
+#include "receiver/RegularFile.h"
 #include "receiver/TextUtil.h"
 
 namespace {
@@ -167,12 +168,12 @@ int setCipherKeyFile(const char* path)
     if (receiver == nullptr) {
         return -1;
     }
-    FILE* file = path != nullptr ? fopen(path, "rb") : nullptr;
-    if (file == nullptr) {
+    RegularFile file;
+    if (path == nullptr || file.open(path) != RegularFile::Opened::Yes) {
         commandPrintf("\nInvalid key file provided for Cipher Saber encryption.\n");
         return -1;
     }
-    fclose(file);
+    file.close();
     return sendSetting(receiver, CIPHER_SABER_KEY_FILE, path,
                        "\nCipher Saber encrpytion key changed successfully.\n",
                        "\n\aError changing Cipher Saber encryption key.\n");

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "receiver/ByteReader.h"
 #include "receiver/ByteWriter.h"
 #include "receiver/ProtocolSettings.h"
+#include "receiver/RegularFile.h"
 #include "receiver/UdpSocket.h"
 
 namespace {
@@ -57,19 +57,18 @@ int openStepFailed(int step)
 // between 1 and 99,999 bytes.
 bool readCodeFile(const std::string& path, std::vector<uint8_t>* code)
 {
-    FILE* file = openCodeFile(path.c_str());
-    if (file == nullptr) {
+    RegularFile file;
+    if (file.open(path) != RegularFile::Opened::Yes) {
         return false;
     }
     code->resize(DOWNLOAD_FILE_LIMIT);
-    const size_t got = std::fread(code->data(), 1, code->size(), file);
+    const size_t got = std::fread(code->data(), 1, code->size(), file.stream());
     // A full buffer means the file is too long; an empty file is no firmware.
-    const bool ok = !std::ferror(file) && got < code->size() && got > 0;
+    const bool ok = !std::ferror(file.stream()) && got < code->size() && got > 0;
     code->resize(ok ? got : 0);
     if (!ok) {
         commandPrintf("Error reading file: %s\n", path.c_str());
     }
-    std::fclose(file);
     return ok;
 }
 
@@ -258,23 +257,6 @@ int checkFirmwareStart()
         commandPrintf("Starting new firmware ...\n");
     }
     return 0;
-}
-
-FILE* openCodeFile(const char* path)
-{
-    if (path == nullptr) {
-        return nullptr;
-    }
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return nullptr;
-    }
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return file;
 }
 
 int updateFirmware(const std::string& path, const std::string& receiverAddress)

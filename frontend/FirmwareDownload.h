@@ -67,10 +67,6 @@ int connectForDownload(const std::string& receiverAddress);
 // Asks the receiver whether it starts the new code and says what it answered.
 int checkFirmwareStart();
 
-// Opens a code file for reading as bytes: null unless it is a regular file
-// that opens (a directory opens too, but holds no code).
-FILE* openCodeFile(const char* path);
-
 // Sends the code file to the receiver. 0 when the transfer went through.
 // The file is read and checked before the receiver hears anything, so a bad
 // file never leaves a receiver waiting in download mode.

@@ -1,12 +1,11 @@
 #include "frontend/FirmwareUpdateCommand.h"
 
-#include <cstdio>
-
 #include "frontend/CommandConsole.h"
 #include "frontend/CommandSupport.h"
 #include "frontend/FirmwareDownload.h"
 #include "frontend/ShowCommands.h"
 #include "receiver/Receiver.h"
+#include "receiver/RegularFile.h"
 
 namespace {
 
@@ -22,12 +21,12 @@ int updateFirmwareFromFile(const char* path)
     if (receiver == nullptr || !requireParameter(receiver, NETWORK_CODE_DOWNLOAD)) {
         return -1;
     }
-    FILE* file = openCodeFile(path);
-    if (file == nullptr) {
+    RegularFile file;
+    if (path == nullptr || file.open(path) != RegularFile::Opened::Yes) {
         commandPrintf("\nInvalid code file provided for firmware update.\n");
         return -1;
     }
-    std::fclose(file);
+    file.close();
     const int result = updateFirmware(path, receiver->getValue(RECEIVER_IP, 0)->toString());
 
     for (int wait = 0; wait < STATUS_WAITS_AFTER_UPDATE; ++wait) {

@@ -1,10 +1,11 @@
 #include "receiver/ProtocolSettings.h"
 
 #include "receiver/ByteReader.h"
+#include "receiver/RegularFile.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -143,6 +144,25 @@ bool fail(std::string* error, const std::string& path, int line, const std::stri
     return false;
 }
 
+enum class LineRead { Line, End, TooLong, Failed };
+
+// The next line without its line break into buffer (kMaxLine bytes, so at
+// most kMaxLine - 1 characters); a last line needs no line break.
+LineRead readLine(FILE* file, char* buffer)
+{
+    size_t length = 0;
+    int c;
+    while ((c = std::getc(file)) != EOF && c != '\n') {
+        if (length + 1 == kMaxLine)
+            return LineRead::TooLong;
+        buffer[length++] = static_cast<char>(c);
+    }
+    buffer[length] = '\0';
+    if (std::ferror(file))
+        return LineRead::Failed;
+    return c == EOF && length == 0 ? LineRead::End : LineRead::Line;
+}
+
 std::string valueProblem(const SettingRow& row)
 {
     if (row.isText)
@@ -173,22 +193,25 @@ bool loadProtocolSettings(std::string* error)
 
 bool loadProtocolSettingsFile(const std::string& path, std::string* error)
 {
-    std::ifstream file(path);
-    if (!file.is_open())
+    RegularFile file;
+    const RegularFile::Opened opened = file.open(path);
+    if (opened == RegularFile::Opened::Missing)
         return fail(error, path, 0, "cannot open protocol settings file");
+    if (opened == RegularFile::Opened::NotRegular) // a directory, a FIFO, a device
+        return fail(error, path, 0, "cannot read protocol settings file");
 
     ProtocolSettings loaded = kDefaults;
     bool seen[kSettingCount] = {};
     char buffer[kMaxLine];
     int lineNumber = 0;
     for (;;) {
-        file.getline(buffer, sizeof buffer);
-        if (file.bad()) // a directory, or a read error
+        const LineRead read = readLine(file.stream(), buffer);
+        if (read == LineRead::Failed)
             return fail(error, path, 0, "cannot read protocol settings file");
-        if (file.eof() && file.gcount() == 0)
+        if (read == LineRead::End)
             break;
         ++lineNumber;
-        if (file.fail() && !file.eof())
+        if (read == LineRead::TooLong)
             return fail(error, path, lineNumber, "line too long");
         const std::string line = trimmed(buffer);
         if (line.empty() || line[0] == '#')
@@ -212,8 +235,6 @@ bool loadProtocolSettingsFile(const std::string& path, std::string* error)
         if (!parsed)
             return fail(error, path, lineNumber, valueProblem(*row));
         row->store(loaded, bytes);
-        if (file.eof())
-            break;
     }
 
     current = loaded;

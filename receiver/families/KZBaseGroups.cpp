@@ -1,11 +1,12 @@
 // The list groups of KZBase: each group is read and written whole with one
 // message on its own command port.
 
-#include <fstream>
+#include <cstdio>
 
 #include "receiver/ByteReader.h"
 #include "receiver/ByteWriter.h"
 #include "receiver/MessageAuth.h"
+#include "receiver/RegularFile.h"
 #include "receiver/ValueTexts.h"
 #include "receiver/families/GroupMessage.h"
 #include "receiver/families/KZBase.h"
@@ -419,14 +420,14 @@ bool KZBase::writeIpRemapTable()
 
 int KZBase::loadCipherSaberKey(const std::string& path, uint8_t* key)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    RegularFile file;
+    if (file.open(path) != RegularFile::Opened::Yes)
         return KEY_FILE_MISSING;
     uint8_t stored[kKeyFileDigestBytes];
-    file.read(reinterpret_cast<char*>(key), kCipherKeyBytes);
-    const bool keyRead = file.gcount() == kCipherKeyBytes;
-    file.read(reinterpret_cast<char*>(stored), kKeyFileDigestBytes);
-    const bool digestRead = keyRead && file.gcount() == kKeyFileDigestBytes;
+    const size_t keyBytes = kCipherKeyBytes;
+    const size_t digestBytes = kKeyFileDigestBytes;
+    const bool keyRead = std::fread(key, 1, keyBytes, file.stream()) == keyBytes;
+    const bool digestRead = keyRead && std::fread(stored, 1, digestBytes, file.stream()) == digestBytes;
     if (!digestRead)
         return KEY_FILE_BAD;
     sha1 hasher;

@@ -16,6 +16,7 @@
 #include "sim/SimKZTestModel.h"
 #include "sim/SimReceiver.h"
 #include "support/KZTestReceiver.h"
+#include "support/KillDeadline.h"
 
 // The group protocol of the KZBase families against the stand-in receiver:
 // login, the writer contract of every group, the commit order, the password
@@ -427,6 +428,9 @@ TEST_F(KZNet, CipherSaberKeyFiles)
     TempFile wrongFile("wrong.key", wrongDigest);
     TempFile longFile("long.key", longer);
     const std::string missing = goodFile.path + ".missing";
+    TempFile fifoFile("fifo.key", Bytes(1, 0)); // removed with the object, whatever stands there
+    std::remove(fifoFile.path.c_str());
+    ASSERT_EQ(mkfifo(fifoFile.path.c_str(), 0600), 0);
 
     struct Case {
         const char* name;
@@ -440,7 +444,9 @@ TEST_F(KZNet, CipherSaberKeyFiles)
         {"wrong digest", wrongFile.path, false},
         {"missing", missing, false},
         {"a directory", testing::TempDir(), false},
+        {"a FIFO without a writer", fifoFile.path, false},
     };
+    const KillDeadline deadline(60);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         simModel->groups().setImage(kCipherPort, Bytes(90, 0));

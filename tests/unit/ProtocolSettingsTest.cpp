@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "tests/support/KillDeadline.h"
 
 namespace {
 
@@ -165,7 +168,11 @@ TEST_F(ProtocolSettingsFile, FailedLoadKeepsEarlierSettings)
 
 TEST_F(ProtocolSettingsFile, MissingOrUnreadableFileIsAnError)
 {
-    for (const std::string& path : {dir + "/absent.keys", dir}) {
+    const std::string fifo = dir + "/fifo.keys";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    written.push_back(fifo);
+    const KillDeadline deadline(30); // a FIFO without a writer must not hold the load
+    for (const std::string& path : {dir + "/absent.keys", dir, fifo}) {
         SCOPED_TRACE(path);
         setenv("QVTS_PROTOCOL_KEYS", path.c_str(), 1);
         std::string error;
