@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "receiver/ConfigurationFormat.h"
+#include "receiver/FileReplacement.h"
 #include "receiver/Receiver.h"
 
 using namespace ConfigurationFormat;
@@ -275,12 +276,8 @@ int Receiver::saveConfiguration(const std::string& fileName)
 {
     TiXmlDocument document;
     ConfigurationWriter(*this).build(&document);
-    // The library's own writer, with every step checked: a file that could
-    // not be opened, written or closed in full is a failed save.
-    FILE* file = std::fopen(fileName.c_str(), "w");
-    if (file == nullptr)
-        return -1;
-    const bool written = document.SaveFile(file);
-    const bool closed = std::fclose(file) == 0;
-    return written && closed ? 0 : -1;
+    // A save that fails on the way must not cost the operator the file
+    // saved before.
+    const bool saved = replaceFile(fileName, [&document](FILE* file) { return document.SaveFile(file); });
+    return saved ? 0 : -1;
 }

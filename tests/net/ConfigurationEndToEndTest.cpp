@@ -3,10 +3,12 @@
 // load that fails sends nothing.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "support/EndToEnd.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -107,6 +109,33 @@ TEST_F(ConfigurationEndToEnd, XmlStatusPrintsTheStatusDocument)
         << shown.out;
     EXPECT_NE(shown.out.find("<SIGNAL_LOCK>Locked</SIGNAL_LOCK>"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("</RECEIVER_STATUS>\n"), std::string::npos) << shown.out;
+}
+
+TEST_F(ConfigurationEndToEnd, ASaveThatFailsKeepsTheEarlierFile)
+{
+    SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+    const std::string a = file("a.xml");
+    const std::string earlier = "<K40_CONFIG>\n    <NETWORK ReceiverIP=\"10.9.8.7\" />\n</K40_CONFIG>\n";
+    writeFile(a, earlier);
+    const std::set<std::string> before = directoryEntries(files_.path());
+
+    QvtsRun failed;
+    {
+        // Room for the earlier file, not for the receiver's configuration.
+        const FileSizeLimit limit(earlier.size() + 16);
+        ASSERT_TRUE(limit.set());
+        failed = run("127.0.0.2", {"-save", a});
+    }
+    ASSERT_TRUE(failed.ended) << failed.out << failed.err;
+    EXPECT_EQ(failed.out, "\nError saving configuration.\n\n");
+    EXPECT_EQ(readFile(a), earlier) << "byte for byte";
+    EXPECT_EQ(directoryEntries(files_.path()), before) << "no temporary file left behind";
+
+    QvtsRun saved = run("127.0.0.2", {"-save", a});
+    EXPECT_EQ(saved.out, "\nConfiguration saved to " + a + ".\n\n");
+    EXPECT_NE(readFile(a).find("ReceiverIP=\"127.0.0.2\""), std::string::npos) << "the same save without the limit";
+    EXPECT_EQ(directoryEntries(files_.path()), before);
 }
 
 TEST_F(ConfigurationEndToEnd, AFailedLoadSendsNothing)

@@ -60,6 +60,7 @@ TEST_F(NotRegularFileEndToEnd, EverySwitchThatNamesAFileRefusesAFifo)
          {kDownloadRequestPort, kDownloadConnectPort, kDownloadBlockPort}, 0},
         {"k60g", "-setcipherkey", "\n\nInvalid key file provided for Cipher Saber encryption.\n", {},
          kCipherSaberPort},
+        {"k60e", "-save", "\nError saving configuration.\n\n", {}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

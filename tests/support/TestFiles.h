@@ -3,10 +3,12 @@
 // Files a test writes and reads: a directory of its own under /tmp, removed
 // with everything the test named in it.
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +24,18 @@ inline std::string readFile(const std::string& path)
 inline void writeFile(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The names in a directory, "." and ".." among them.
+inline std::set<std::string> directoryEntries(const std::string& directory)
+{
+    std::set<std::string> names;
+    if (DIR* dir = opendir(directory.c_str())) {
+        while (const dirent* entry = readdir(dir))
+            names.insert(entry->d_name);
+        closedir(dir);
+    }
+    return names;
 }
 
 class TempDirectory {

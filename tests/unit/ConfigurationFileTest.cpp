@@ -488,7 +488,7 @@ TEST_F(ConfigurationFileTest, AFileThatCannotBeWrittenIsAFailedSave)
     EXPECT_NE(0, access(inMissingDirectory.c_str(), F_OK));
     EXPECT_EQ(-1, r->saveConfiguration(directory_));
     if (access("/dev/full", W_OK) == 0) {
-        EXPECT_EQ(-1, r->saveConfiguration("/dev/full")) << "a write that fails on the way";
+        EXPECT_EQ(-1, r->saveConfiguration("/dev/full")) << "a device is no configuration file";
     }
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// Writes a file so that an earlier one survives any failure: the new contents
+// go to a temporary file beside it, created for this write alone, and take the
+// earlier file's name only once every byte is written, on the disk and
+// closed. A write that fails on the way (a full disk, a file-size limit)
+// leaves the earlier file as it was and no temporary file behind.
+//
+// The name must be a regular file or nothing yet; a FIFO, a directory or a
+// device there is refused before anything is written. A symbolic link is
+// followed: the file it leads to is replaced and the link stays, as when the
+// file was written through the link; a link that leads nowhere is refused.
+//
+// A new file gets the permissions that creating it would give (0666 less the
+// umask); a replaced file keeps its permissions and, where the system lets
+// us, its owner.
+//
+// `write` fills the open stream and answers whether it wrote everything.
+bool replaceFile(const std::string& name, const std::function<bool(FILE*)>& write);

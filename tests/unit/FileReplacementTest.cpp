@@ -1,0 +1,113 @@
+#include "receiver/FileReplacement.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/KillDeadline.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+const std::string kEarlier = "<K40_CONFIG>\n    the file saved before\n</K40_CONFIG>\n";
+const std::string kNew(4096, 'n');
+
+bool writeNew(FILE* stream)
+{
+    return std::fwrite(kNew.data(), 1, kNew.size(), stream) == kNew.size();
+}
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+class FileReplacementTest : public testing::Test {
+protected:
+    TempDirectory files;
+    const std::string target = files.file("a.xml");
+};
+
+TEST_F(FileReplacementTest, ANewFileGetsTheModeCreationGives)
+{
+    for (mode_t mask : {mode_t{022}, mode_t{077}}) {
+        SCOPED_TRACE(mask);
+        const mode_t earlierMask = umask(mask);
+        const bool replaced = replaceFile(target, writeNew);
+        umask(earlierMask);
+        ASSERT_TRUE(replaced);
+        EXPECT_EQ(readFile(target), kNew);
+        EXPECT_EQ(modeOf(target), S_IFREG | (0666 & ~mask));
+        EXPECT_EQ(directoryEntries(files.path()), (std::set<std::string>{".", "..", "a.xml"}));
+        std::remove(target.c_str());
+    }
+}
+
+TEST_F(FileReplacementTest, AReplacedFileKeepsItsModeAndALinkToItStays)
+{
+    writeFile(target, kEarlier);
+    ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+    ASSERT_TRUE(replaceFile(target, writeNew));
+    EXPECT_EQ(readFile(target), kNew);
+    EXPECT_EQ(modeOf(target), S_IFREG | 0604);
+
+    const std::string link = files.file("link.xml");
+    ASSERT_EQ(symlink("a.xml", link.c_str()), 0);
+    ASSERT_TRUE(replaceFile(link, [](FILE* stream) { return std::fputs("through the link", stream) >= 0; }));
+    EXPECT_TRUE(S_ISLNK(modeOf(link)));
+    EXPECT_EQ(readFile(target), "through the link");
+    EXPECT_EQ(modeOf(target), S_IFREG | 0604);
+    EXPECT_EQ(directoryEntries(files.path()), (std::set<std::string>{".", "..", "a.xml", "link.xml"}));
+}
+
+TEST_F(FileReplacementTest, AFailedWriteKeepsTheEarlierFileByteForByte)
+{
+    writeFile(target, kEarlier);
+    const auto failingWriter = [](FILE* stream) {
+        writeNew(stream);
+        return false;
+    };
+    EXPECT_FALSE(replaceFile(target, failingWriter)) << "the writer's own failure";
+    EXPECT_EQ(readFile(target), kEarlier);
+    EXPECT_EQ(directoryEntries(files.path()), (std::set<std::string>{".", "..", "a.xml"}));
+
+    // The new contents are larger than the limit, the earlier file smaller.
+    {
+        const FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.set());
+        EXPECT_FALSE(replaceFile(target, writeNew)) << "a write beyond the file-size limit";
+    }
+    EXPECT_EQ(readFile(target), kEarlier);
+    EXPECT_EQ(directoryEntries(files.path()), (std::set<std::string>{".", "..", "a.xml"}));
+
+    EXPECT_TRUE(replaceFile(target, writeNew)) << "the same write without the limit";
+    EXPECT_EQ(readFile(target), kNew);
+}
+
+TEST_F(FileReplacementTest, WhatIsNoRegularFileIsRefusedAndLeftAsItWas)
+{
+    const std::string fifo = files.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dangling = files.file("dangling");
+    ASSERT_EQ(symlink("nowhere.xml", dangling.c_str()), 0);
+    const std::string toFifo = files.file("to-fifo");
+    ASSERT_EQ(symlink("fifo", toFifo.c_str()), 0);
+    const std::set<std::string> before = directoryEntries(files.path());
+
+    const KillDeadline deadline(30);
+    for (const std::string& name : {fifo, toFifo, files.path(), std::string("/dev/null"), dangling}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(replaceFile(name, writeNew));
+    }
+    EXPECT_TRUE(S_ISFIFO(modeOf(fifo)));
+    EXPECT_TRUE(S_ISLNK(modeOf(dangling)));
+    EXPECT_EQ(directoryEntries(files.path()), before);
+}
+
+} // namespace
