@@ -157,7 +157,6 @@ int mapPid(int pid, const char* ip, int port, bool commit)
         if (destination < 0) {
             // Counted free a moment ago; nothing half-staged may stay behind.
             receiver->discardPendingChanges();
-            countTableStop();
             staged = false;
         } else {
             staged = stageEntries(receiver, {{PID_DESTINATION_IP, destination, ip},

@@ -28,8 +28,6 @@ const TableList tableLists[] = {
 
 constexpr uint16_t MAX_PROGRAM_NUMBER = 65535;
 
-int tableStops = 0;
-
 bool tablesUnread(Receiver* receiver)
 {
     for (const TableList& list : tableLists) {
@@ -46,15 +44,6 @@ bool tablesUnread(Receiver* receiver)
     return false;
 }
 
-bool stageOne(Receiver* receiver, int id, int index, const std::string& text)
-{
-    if (stageListOrDiscard(receiver, id, index, text)) {
-        return true;
-    }
-    countTableStop();
-    return false;
-}
-
 } // namespace
 
 Receiver* searchingReceiver()
@@ -64,7 +53,6 @@ Receiver* searchingReceiver()
         commandPrintf("%s", notLoggedInText);
     }
     if (receiver == nullptr || !requireResponding(receiver)) {
-        countTableStop();
         return nullptr;
     }
     return receiver;
@@ -124,7 +112,7 @@ bool requireTablesRead(Receiver* receiver)
 bool stageEntries(Receiver* receiver, std::initializer_list<EntryChange> changes)
 {
     for (const EntryChange& change : changes) {
-        if (!stageOne(receiver, change.id, change.index, change.text)) {
+        if (!stageListOrDiscard(receiver, change.id, change.index, change.text)) {
             return false;
         }
     }
@@ -134,24 +122,16 @@ bool stageEntries(Receiver* receiver, std::initializer_list<EntryChange> changes
 bool stagePidEntry(Receiver* receiver, int index, const std::string& pid, const char* rawForward,
                    const std::string& mask)
 {
-    if (!stageOne(receiver, PID, index, pid)) {
+    if (!stageListOrDiscard(receiver, PID, index, pid)) {
         return false;
     }
     // Older models keep only the PID; their entries are always MPE.
-    if (receiver->isParameterSupported(RAW_FORWARD_FLAG) && !stageOne(receiver, RAW_FORWARD_FLAG, index, rawForward)) {
+    if (receiver->isParameterSupported(RAW_FORWARD_FLAG) &&
+        !stageListOrDiscard(receiver, RAW_FORWARD_FLAG, index, rawForward)) {
         return false;
     }
-    return !receiver->isParameterSupported(DESTINATION_MASK) || stageOne(receiver, DESTINATION_MASK, index, mask);
-}
-
-int tableStopCount()
-{
-    return tableStops;
-}
-
-void countTableStop()
-{
-    ++tableStops;
+    return !receiver->isParameterSupported(DESTINATION_MASK) ||
+           stageListOrDiscard(receiver, DESTINATION_MASK, index, mask);
 }
 
 bool requireProgramNumber(int program)

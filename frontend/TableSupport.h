@@ -72,13 +72,6 @@ bool stageEntries(Receiver* receiver, std::initializer_list<EntryChange> changes
 bool stagePidEntry(Receiver* receiver, int index, const std::string& pid, const char* rawForward,
                    const std::string& mask);
 
-// Counts the table steps that stopped a command from inside (a refused
-// staging, a search that found the receiver not responding). A composite
-// command compares the count before and after the steps it runs, since their
-// results alone do not tell such a stop from a plain refusal.
-int tableStopCount();
-void countTableStop();
-
 // Program numbers are unsigned 16 bits on the wire and 0 marks a free entry:
 // false, after the invalid-number text, for anything outside 1..65535.
 bool requireProgramNumber(int program);

@@ -42,6 +42,15 @@ bool patEntryMatches(Receiver* receiver, int program, int pmtPid)
     return entry >= 0 && entryNumber(receiver, PMT_PID, entry, 1) == pmtPid;
 }
 
+// A step of a destination's deletion failed and has said why: a deletion
+// sent in part could drop a program's PAT and CAM entries while its PIDs
+// stay mapped, so nothing of it is sent.
+int abandonDeletion(Receiver* receiver)
+{
+    receiver->discardPendingChanges();
+    return -1;
+}
+
 struct VideoRow {
     uint16_t program;
     int destination;
@@ -159,7 +168,6 @@ int deleteVideoDestination(const char* ip, int port, int program)
         return -1;
     }
 
-    const int stopsBefore = tableStopCount();
     // The program's own PMT PID decides whether its CAM and PAT entries go:
     // only when that PID went to this destination alone.
     const int patEntry = findPatEntry(program);
@@ -179,20 +187,19 @@ int deleteVideoDestination(const char* ip, int port, int program)
         if (pid == ownPmtPid) {
             programHereOnly = mask == bit;
         }
-        unmapPid(pid, ip, port, false);
-    }
-    if (programHereOnly && tableStopCount() == stopsBefore) {
-        if (findCamEntry(program) >= 0) {
-            deleteCamProgram(program, false);
-        }
-        if (findPatEntry(program) >= 0) {
-            deletePatEntry(program, false);
+        if (unmapPid(pid, ip, port, false) != 0) {
+            return abandonDeletion(receiver);
         }
     }
-    if (tableStopCount() != stopsBefore) {
-        // A step stopped half-way: send none of it.
-        receiver->discardPendingChanges();
-        return -1;
+    if (programHereOnly) {
+        const int camEntry = findCamEntry(program);
+        if (camEntry == SEARCH_FAILED || (camEntry >= 0 && deleteCamProgram(program, false) != 0)) {
+            return abandonDeletion(receiver);
+        }
+        const int programEntry = findPatEntry(program);
+        if (programEntry == SEARCH_FAILED || (programEntry >= 0 && deletePatEntry(program, false) != 0)) {
+            return abandonDeletion(receiver);
+        }
     }
     return commitOrDiscard(receiver, 0) ? 0 : -1;
 }

@@ -177,7 +177,9 @@ int addVProgram(int program, const char* ip, int port)
         commandPrintf("\nError adding program.\n");
         return -1;
     }
-    if (stageEntry(receiver, freeEntry, ip, std::to_string(port), std::to_string(program)) &&
+    // A data program has no destination, whatever address text came with it.
+    const std::string address = port == DATA_PROGRAM_PORT ? noAddressText : ip;
+    if (stageEntry(receiver, freeEntry, address, std::to_string(port), std::to_string(program)) &&
         commitOrDiscard(receiver, ALL_PARAMETERS)) {
         commandPrintf("Program added successfully.\n");
         return 0;
@@ -223,6 +225,12 @@ int showVPrograms()
         return -1;
     }
     refreshStatus(receiver);
+    // The CA status comes from the program table, which nothing else reads
+    // before this listing: without it every program would show as clear.
+    if (!receiver->readProgramGuide()) {
+        commandPrintf("%s", notRespondingText);
+        return -1;
+    }
     commandPrintf("\n\tDestination\t\tProgram\t\tCA Status\n\n");
     for (int i = 0; i < tableSize(receiver, SIZE_VPROGRAM_LIST); ++i) {
         const uint16_t program = entryNumber(receiver, VPROGRAM_NUMBER, i, 0);

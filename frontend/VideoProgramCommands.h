@@ -6,11 +6,12 @@
 // on success, -1 otherwise, after printing what happened.
 
 // Adds program `program` (1..65535) for `ip`:`port`; 0 also when it is already
-// forwarded there.
+// forwarded there. Port 0 adds a data program, whatever the address text.
 int addVProgram(int program, const char* ip, int port);
 // Removes it again; port 0 removes the first entry of the program.
 int deleteVProgram(int program, const char* ip, int port);
-// Lists the programs forwarded or processed, with their CA status.
+// Lists the programs forwarded or processed, with the CA status the
+// receiver's program table gives now; nothing when that table does not come.
 int showVPrograms();
 // Reads the program guide from the receiver and lists it.
 int showProgramGuide();

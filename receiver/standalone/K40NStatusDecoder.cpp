@@ -144,7 +144,8 @@ std::string carrierToNoiseText(ByteReader& reader)
     if (rate < 1e-8)
         return "50.0";
     if (rate <= 0.01) {
-        const float estimate = static_cast<float>(4.0 - 0.625 * std::log10(rate));
+        // The logarithm in double precision; only the estimate is single.
+        const float estimate = static_cast<float>(4.0 - 0.625 * std::log10(static_cast<double>(rate)));
         return realText(estimate);
     }
     return "0.0";

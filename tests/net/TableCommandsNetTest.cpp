@@ -13,12 +13,14 @@
 #include "frontend/PatCamCommands.h"
 #include "frontend/PidCommands.h"
 #include "frontend/VideoForwardingCommands.h"
+#include "frontend/VideoProgramCommands.h"
 #include "receiver/ByteReader.h"
 #include "receiver/ByteWriter.h"
 #include "sim/SimK60Model.h"
 #include "sim/SimK80Model.h"
 #include "sim/SimModelRegistry.h"
 #include "sim/SimReceiver.h"
+#include "sim/SimVideoModel.h"
 #include "tests/support/CommandTestFixture.h"
 #include "tests/support/HexText.h"
 #include "tests/support/TableFakeReceiver.h"
@@ -287,6 +289,20 @@ TEST_F(TableCommandsNetTest, K80TakesSixteenPidsAndHasNoForwardingTables)
     EXPECT_EQ(capture.take(), notAvailable + notAvailable + notAvailable + notAvailable);
 }
 
+// The CA status shown is what the receiver's program table says now; a
+// table that does not come shows no programs at all.
+TEST_F(TableCommandsNetTest, ProgramListingReadsTheProgramTable)
+{
+    start("k60t");
+    EXPECT_EQ(showVPrograms(), 0);
+    const std::string listing = capture.take();
+    EXPECT_NE(listing.find("\t127.0.0.1:5002        \t  102\t\tScrambled\n"), std::string::npos) << listing;
+
+    static_cast<SimVideoModel&>(sim->model()).setSilent(SimVideoModel::PROGRAM_TABLE_PORT, true);
+    EXPECT_EQ(showVPrograms(), -1);
+    EXPECT_EQ(capture.take(), "\nDevice is not responding.\n");
+}
+
 // A receiver that stops answering between the command's own liveness test
 // and a table search: the command stops, instead of taking the entry for
 // absent and staging a second copy of it. The reconnection fails, as the
@@ -304,6 +320,26 @@ protected:
         receiver->list(PROGRAM_NUMBER, {"0", "0"}).list(PMT_PID, {"0", "0"});
         receiver->commandPorts = 1;
         receiver->answersLeft = times;
+        logInTo(receiver);
+        return receiver;
+    }
+
+    // Program 7 forwarded to 127.0.0.5:5000 alone: PMT PID 100 and video PID
+    // 101, its PAT entry and its CAM entry.
+    TableFakeReceiver* videoReceiver()
+    {
+        auto* receiver = new TableFakeReceiver({PID, RAW_FORWARD_FLAG, DESTINATION_MASK, PID_DESTINATION_IP,
+                                                PID_DESTINATION_PORT, PROGRAM_NUMBER, PMT_PID, CA_PROGRAM_NUMBER,
+                                                SIZE_PID_LIST, SIZE_DESTINATION_LIST, SIZE_MINI_PAT_LIST,
+                                                SIZE_CA_PROGRAM_LIST});
+        receiver->set(SIZE_PID_LIST, "3").set(SIZE_DESTINATION_LIST, "2").set(SIZE_MINI_PAT_LIST, "2");
+        receiver->set(SIZE_CA_PROGRAM_LIST, "2");
+        receiver->list(PID, {"100", "101", "8191"}).list(RAW_FORWARD_FLAG, {"1", "1", "1"});
+        receiver->list(DESTINATION_MASK, {"32768", "32768", "0"});
+        receiver->list(PID_DESTINATION_IP, {"127.0.0.5", "0.0.0.0"}).list(PID_DESTINATION_PORT, {"5000", "0"});
+        receiver->list(PROGRAM_NUMBER, {"7", "0"}).list(PMT_PID, {"100", "0"});
+        receiver->list(CA_PROGRAM_NUMBER, {"7", "0"});
+        receiver->commandPorts = 1;
         logInTo(receiver);
         return receiver;
     }
@@ -333,6 +369,44 @@ TEST_F(StoppedAnsweringTest, SearchThatFindsNoAnswerStopsTheCommand)
     EXPECT_EQ(capture.take(), notResponding);
     EXPECT_TRUE(receiver->staged.empty());
     EXPECT_TRUE(receiver->tableCommits.empty());
+}
+
+// A destination's deletion runs several commands, each with its own liveness
+// test. When any of them finds no answer, the deletion ends there with that
+// command's text and sends nothing, though the receiver answers again for the
+// steps after it: a part of it could drop the program's PAT and CAM entries
+// while its PMT PID stays mapped.
+TEST_F(StoppedAnsweringTest, DeletedVideoDestinationIsSentWholeOrNotAtAll)
+{
+    const std::string notResponding = "\nDevice is not responding.\n";
+
+    TableFakeReceiver* receiver = videoReceiver();
+    ASSERT_EQ(deleteVideoDestination("127.0.0.5", 5000, 7), 0);
+    capture.take();
+    ASSERT_EQ(receiver->tableCommits.size(), 1u);
+    EXPECT_EQ(receiver->device(PROGRAM_NUMBER, 0), "0");
+    EXPECT_EQ(receiver->device(CA_PROGRAM_NUMBER, 0), "0");
+    EXPECT_EQ(receiver->device(PID, 0), "8191");
+    EXPECT_EQ(receiver->device(PID, 1), "8191");
+    const int livenessTests = receiver->livenessTests;
+    ASSERT_GT(livenessTests, 4);
+
+    for (int silent = 0; silent < livenessTests; ++silent) {
+        SCOPED_TRACE(testing::Message() << "liveness test " << silent << " of " << livenessTests);
+        receiver = videoReceiver();
+        receiver->silentTest = silent;
+        EXPECT_EQ(deleteVideoDestination("127.0.0.5", 5000, 7), -1);
+        const std::string text = capture.take();
+        ASSERT_GE(text.size(), notResponding.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - notResponding.size()), notResponding) << text;
+        EXPECT_TRUE(receiver->tableCommits.empty());
+        // Nothing of it is left to ride along with a later commit either.
+        EXPECT_TRUE(receiver->commit(ALL_PARAMETERS));
+        EXPECT_TRUE(receiver->tableCommits.empty());
+        EXPECT_EQ(receiver->device(PROGRAM_NUMBER, 0), "7");
+        EXPECT_EQ(receiver->device(CA_PROGRAM_NUMBER, 0), "7");
+        EXPECT_EQ(receiver->device(DESTINATION_MASK, 0), "32768");
+    }
 }
 
 } // namespace

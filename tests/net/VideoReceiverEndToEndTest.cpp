@@ -17,7 +17,7 @@ constexpr uint16_t kPasswordPort = 8208;
 const char kPrograms[] =
     "\n\tDestination\t\tProgram\t\tCA Status\n\n"
     "\t127.0.0.1:5000        \t  101\t\tClear\n"
-    "\t127.0.0.1:5002        \t  102\t\tClear\n"
+    "\t127.0.0.1:5002        \t  102\t\tScrambled\n"
     "\tData                  \t  103\t\tClear\n"
     "\n";
 
@@ -50,6 +50,40 @@ TEST_P(VideoReceiverEndToEnd, ShowsProgramsAndGuide)
     EXPECT_EQ(std::string("\n") + kPrograms + kGuide, shown.out);
 }
 
+// The CA status is the receiver's own, read when the listing runs: nothing
+// before -shvprog reads the program table (-shguide comes after it).
+TEST_P(VideoReceiverEndToEnd, ProgramListingShowsTheReceiversCaStatus)
+{
+    SimProcess sim(GetParam(), "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+    QvtsRun shown = run("127.0.0.2", {"-shvprog"});
+    ASSERT_TRUE(shown.ended) << shown.out << shown.err;
+    EXPECT_EQ(0, shown.status);
+    EXPECT_EQ(std::string("\n") + kPrograms, shown.out);
+}
+
+// Port 0 is a data program, which has no destination: an address text that
+// is no address is not sent.
+TEST_P(VideoReceiverEndToEnd, DataProgramGivenWithAnyAddressTextIsAdded)
+{
+    SimProcess sim(GetParam(), "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+    QvtsRun added = run("127.0.0.2", {"-addvprog", "106", "foo", "0"});
+    ASSERT_TRUE(added.ended) << added.out << added.err;
+    EXPECT_EQ("\n\nWARNING: Program number 106 is not in program guide.\nProgram added successfully.\n", added.out);
+
+    // The first free slot, 3, holds program 106 with address and port zero.
+    ASSERT_TRUE(sim.stop());
+    std::vector<uint8_t> write;
+    for (const SimProcess::Received& datagram : sim.received(kForwardingPort))
+        if (datagram.bytes.size() == 128 && datagram.bytes[1] == 2)
+            write = datagram.bytes;
+    ASSERT_EQ(128u, write.size());
+    const size_t slot = 10 + 8 * 3;
+    EXPECT_EQ(std::vector<uint8_t>({0x00, 0x6A, 0, 0, 0, 0, 0, 0}),
+              std::vector<uint8_t>(write.begin() + slot, write.begin() + slot + 8));
+}
+
 TEST_P(VideoReceiverEndToEnd, AddsAndDeletesProgramsInTheForwardingTable)
 {
     SimProcess sim(GetParam(), "127.0.0.2", {"--password", kPassword});
@@ -60,7 +94,7 @@ TEST_P(VideoReceiverEndToEnd, AddsAndDeletesProgramsInTheForwardingTable)
     EXPECT_EQ(std::string("\nProgram added successfully.\n") +
                   "\n\tDestination\t\tProgram\t\tCA Status\n\n"
                   "\t127.0.0.1:5000        \t  101\t\tClear\n"
-                  "\t127.0.0.1:5002        \t  102\t\tClear\n"
+                  "\t127.0.0.1:5002        \t  102\t\tScrambled\n"
                   "\tData                  \t  103\t\tClear\n"
                   "\t10.0.0.4:4000         \t40000\t\tClear\n"
                   "\n",
@@ -81,7 +115,7 @@ TEST_P(VideoReceiverEndToEnd, AddsAndDeletesProgramsInTheForwardingTable)
     EXPECT_EQ(std::string("\n\nProgram 40000 removed from given destination.\n\nData program 103 removed.\n") +
                   "\n\tDestination\t\tProgram\t\tCA Status\n\n"
                   "\t127.0.0.1:5000        \t  101\t\tClear\n"
-                  "\t127.0.0.1:5002        \t  102\t\tClear\n"
+                  "\t127.0.0.1:5002        \t  102\t\tScrambled\n"
                   "\n",
               deleted.out);
     QvtsRun missing = run("127.0.0.2", {"-deldprog", "555", "-delvprog", "101", "127.0.0.1", "5002"});

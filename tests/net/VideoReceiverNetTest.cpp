@@ -326,4 +326,17 @@ TEST_F(VideoReceiverNetTest, StatusPollRejectsAnotherModelByte)
     EXPECT_EQ(buffer[32], 0x80);
 }
 
+// 135- and 137-byte replies, another MAC's and another model's.
+TEST_F(VideoReceiverNetTest, K60tStatusPollRejectsEveryOtherReply)
+{
+    start(0x80);
+    expectForeignStatusRepliesRejected();
+}
+
+TEST_F(VideoReceiverNetTest, K60wStatusPollRejectsEveryOtherReply)
+{
+    start(0x82);
+    expectForeignStatusRepliesRejected();
+}
+
 } // namespace

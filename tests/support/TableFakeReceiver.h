@@ -41,6 +41,8 @@ public:
     int refuseStagingNumber = -1; // the n-th setListValue (from 0) is refused
     // The liveness test answers this many more times (-1: always).
     int answersLeft = -1;
+    // This liveness test (from 0) finds no answer; the ones after it answer again.
+    int silentTest = -1;
 
     // What the test observes: "PID[3]=100" per staging accepted.
     std::vector<std::string> staged;
@@ -48,13 +50,15 @@ public:
     std::vector<std::vector<std::string>> tableCommits;
     int stagingCalls = 0;
     int discards = 0;
+    int livenessTests = 0;
 
     // The receiver's copy, as the last successful commit left it.
     std::string device(int id, int index) { return lists[id].device.at(static_cast<size_t>(index)); }
 
     bool isResponding(int timeoutMs) override
     {
-        if (answersLeft == 0) {
+        const int test = livenessTests++;
+        if (answersLeft == 0 || test == silentTest) {
             return false;
         }
         if (answersLeft > 0) {

@@ -55,6 +55,9 @@ TEST(K40NStatusDecoder, DecodesEveryKindOfField)
         {"VBER", {{72, 150}, {73, 9}}, VBER, "1.50e-07"},
         {"C/N from the error rate", {{67, 2}, {72, 150}, {73, 9}}, CARRIER_TO_NOISE, "8.264943"},
         {"C/N at 1e-2", {{67, 2}, {72, 1}, {73, 2}}, CARRIER_TO_NOISE, "5.250000"},
+        // Where a single-precision logarithm rounds the sixth decimal the other way.
+        {"C/N with a double-precision logarithm", {{67, 2}, {70, 0xC4}, {71, 0x3C}, {72, 0x6B}, {73, 0x0B}},
+         CARRIER_TO_NOISE, "6.431714"},
         {"C/N without errors", {{67, 2}}, CARRIER_TO_NOISE, "50.0"},
         {"C/N above 1e-2", {{67, 2}, {72, 2}, {73, 1}}, CARRIER_TO_NOISE, "0.0"},
         {"C/N of another rate", {{67, 3}, {72, 150}, {73, 9}}, CARRIER_TO_NOISE, "100.0"},
