@@ -1,5 +1,6 @@
 #include "frontend/LoginCommands.h"
 
+#include <cstdio>
 #include <list>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "frontend/LoginState.h"
 #include "receiver/ProtocolSettings.h"
 #include "receiver/Receiver.h"
+#include "receiver/ReceiverSearch.h"
 
 namespace {
 
@@ -92,13 +94,32 @@ std::string receiverListText(Receiver* receiver)
            receiver->getValue(RECEIVER_IP, 0)->toString() + "\tMAC: " + receiver->getValue(RECEIVER_MAC, 0)->toString();
 }
 
-int listLocalReceivers()
+std::list<Receiver*> searchLocalReceivers()
 {
     std::list<Receiver*> found;
     const ReceiverLookup& lookup = receiverLookup();
-    if (lookup.searchLocalSubnet != nullptr) {
-        lookup.searchLocalSubnet(found);
+    if (lookup.searchLocalSubnet == nullptr) {
+        return found;
     }
+    // A list that was cut short must not pass for every receiver there is.
+    switch (lookup.searchLocalSubnet(found)) {
+    case ReceiverSearch::SEARCH_TIME_LIMIT_REACHED:
+        fprintf(stderr, "Search stopped after %d seconds; the list may be incomplete.\n",
+                ReceiverSearch::SEARCH_TIME_LIMIT_SECONDS);
+        break;
+    case ReceiverSearch::SEARCH_RECEIVER_LIMIT_REACHED:
+        fprintf(stderr, "Search stopped after %d receivers; the list may be incomplete.\n",
+                ReceiverSearch::SEARCH_RECEIVER_LIMIT);
+        break;
+    default:
+        break;
+    }
+    return found;
+}
+
+int listLocalReceivers()
+{
+    std::list<Receiver*> found = searchLocalReceivers();
     if (found.empty()) {
         commandPrintf("No local receivers found.\n");
     }

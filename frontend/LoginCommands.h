@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <string>
 
 class Receiver;
@@ -14,6 +15,10 @@ int loginToReceiver(const char* address, int timeoutMs, bool interactive, const 
 
 // Ends the current login, if any. Always 0.
 int logoutReceiver();
+
+// The receivers heard on the local subnet, owned by the caller. Says on
+// standard error when a limit cut the search short.
+std::list<Receiver*> searchLocalReceivers();
 
 // Lists the receivers heard on the local subnet; needs no login. Always 0.
 int listLocalReceivers();

@@ -31,8 +31,10 @@ void setCurrentReceiverIp(const std::string& text);
 struct ReceiverLookup {
     // A new object owned by the caller, or null when nothing answered.
     Receiver* (*queryReceiver)(const std::string& ip, int timeoutMs, int attempts);
-    // Appends new objects owned by the caller.
-    void (*searchLocalSubnet)(std::list<Receiver*>& found);
+    // Appends new objects owned by the caller; answers as
+    // ReceiverSearch::searchLocalSubnet does, telling whether a limit cut
+    // the search short.
+    int (*searchLocalSubnet)(std::list<Receiver*>& found);
 };
 void setReceiverLookup(const ReceiverLookup& lookup);
 const ReceiverLookup& receiverLookup();

@@ -10,10 +10,10 @@ Receiver* queryOverNetwork(const std::string& ip, int timeoutMs, int attempts)
     return search.queryReceiver(ip, timeoutMs, attempts);
 }
 
-void searchOverNetwork(std::list<Receiver*>& found)
+int searchOverNetwork(std::list<Receiver*>& found)
 {
     ReceiverSearch search;
-    search.searchLocalSubnet(found);
+    return search.searchLocalSubnet(found);
 }
 
 const ReceiverLookup networkLookup = {queryOverNetwork, searchOverNetwork};

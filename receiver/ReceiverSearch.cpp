@@ -1,5 +1,7 @@
 #include "receiver/ReceiverSearch.h"
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <vector>
 
@@ -13,7 +15,9 @@ namespace {
 const uint8_t kStatusRequest[6] = { 'G', 'G', 'H', 'H', 'I', 'I' };
 constexpr uint16_t kStatusRequestPort = 8209;
 
-constexpr int kSearchPassMs = 5000;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::seconds kSearchPass(5);
 // After this long without a new receiver, known ones no longer keep the
 // search going (whole seconds, as the clock is read).
 constexpr time_t kSettleSeconds = 3;
@@ -43,6 +47,13 @@ bool heardBefore(const std::vector<HeardReceiver>& heard, const std::string& mac
         if (h.mac == mac && h.ip == ip)
             return true;
     return false;
+}
+
+// Rounded up, so that a wait never ends before `end`.
+int millisecondsUntil(Clock::time_point end)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
 }
 
 } // namespace
@@ -104,7 +115,7 @@ Receiver* ReceiverSearch::queryReceiver(const std::string& ip, int timeoutMs, in
     return nullptr;
 }
 
-int ReceiverSearch::searchLocalSubnet(std::list<Receiver*>& receivers)
+int ReceiverSearch::searchLocalSubnet(std::list<Receiver*>& receivers, int maxSeconds, int maxReceivers)
 {
     ReceiverFactory factory;
     UdpSocket sockets[kStatusPortCount];
@@ -116,41 +127,62 @@ int ReceiverSearch::searchLocalSubnet(std::list<Receiver*>& receivers)
         fds[i] = sockets[i].fd();
     }
 
+    const Clock::time_point searchEnd = Clock::now() + std::chrono::seconds(maxSeconds);
     std::vector<HeardReceiver> appended;
     time_t lastNew = time(nullptr);
     uint8_t datagram[STATUS_PACKET_SIZE];
-    bool keepGoing = true;
-    while (keepGoing) {
-        keepGoing = false;
-        bool ready[kStatusPortCount];
-        if (UdpSocket::waitAnyReadable(fds, ready, kStatusPortCount, kSearchPassMs) != UdpSocket::Wait::Ready)
-            break;
-        for (int i = 0; i < kStatusPortCount; ++i) {
-            if (!ready[i])
-                continue;
-            sockaddr_in from;
-            // Zeroed first: fields past a short datagram's end read as 0.
-            if (sockets[i].receiveFrom(datagram, sizeof datagram, &from) <= 0)
-                continue;
-            std::string mac = factory.macAddressFromReply(datagram);
-            if (mac.empty())
-                continue;
-            std::string ip = ipv4AddressText(from.sin_addr);
-            if (findReceiverInList(receivers, mac, ip) != nullptr || heardBefore(appended, mac, ip)) {
-                if (time(nullptr) < lastNew + kSettleSeconds)
-                    keepGoing = true;
-                continue;
+    for (;;) {
+        // A pass waits up to 5 s, until a datagram tells of a receiver.
+        // Other devices' traffic on these ports is passed over as if it never
+        // came: it neither ends the pass early nor makes it any longer.
+        const Clock::time_point passEnd = Clock::now() + kSearchPass;
+        const Clock::time_point waitEnd = std::min(passEnd, searchEnd);
+        const int answerAtWaitEnd = passEnd <= searchEnd ? SEARCH_SETTLED : SEARCH_TIME_LIMIT_REACHED;
+        bool heard = false;
+        bool keepGoing = false;
+        while (!heard) {
+            if (Clock::now() >= waitEnd)
+                return answerAtWaitEnd;
+            bool ready[kStatusPortCount];
+            const UdpSocket::Wait wait = UdpSocket::waitAnyReadable(fds, ready, kStatusPortCount, millisecondsUntil(waitEnd));
+            if (wait == UdpSocket::Wait::TimedOut)
+                return answerAtWaitEnd;
+            if (wait == UdpSocket::Wait::Failed)
+                return SEARCH_SETTLED;
+            for (int i = 0; i < kStatusPortCount; ++i) {
+                if (!ready[i])
+                    continue;
+                sockaddr_in from;
+                // Zeroed first: fields past a short datagram's end read as 0.
+                if (sockets[i].receiveFrom(datagram, sizeof datagram, &from) <= 0)
+                    continue;
+                std::string mac = factory.macAddressFromReply(datagram);
+                if (mac.empty())
+                    continue;
+                std::string ip = ipv4AddressText(from.sin_addr);
+                if (findReceiverInList(receivers, mac, ip) != nullptr || heardBefore(appended, mac, ip)) {
+                    heard = true;
+                    if (time(nullptr) < lastNew + kSettleSeconds)
+                        keepGoing = true;
+                    continue;
+                }
+                if (static_cast<int>(appended.size()) >= maxReceivers)
+                    return SEARCH_RECEIVER_LIMIT_REACHED;
+                Receiver* receiver = factory.createReceiver(datagram, ip, ReceiverFactory::allowedStatusPorts[i]);
+                // A model the factory does not know is passed over like a
+                // foreign device.
+                if (receiver == nullptr)
+                    continue;
+                receivers.push_back(receiver);
+                appended.push_back(HeardReceiver { mac, ip });
+                lastNew = time(nullptr);
+                heard = true;
+                keepGoing = true;
             }
-            Receiver* receiver = factory.createReceiver(datagram, ip, ReceiverFactory::allowedStatusPorts[i]);
-            if (receiver == nullptr)
-                continue;
-            receivers.push_back(receiver);
-            appended.push_back(HeardReceiver { mac, ip });
-            lastNew = time(nullptr);
-            keepGoing = true;
         }
+        if (!keepGoing)
+            return SEARCH_SETTLED;
     }
-    return 1;
 }
 
 Receiver* ReceiverSearch::findReceiverInList(std::list<Receiver*>& receivers, const std::string& mac, const std::string& ip)

@@ -159,11 +159,7 @@ int listCommand(CommandShell& shell, const std::string&, const ShellWords& words
     if (printUsageIfAsked(words, "\nlist\nList receivers on local subnetwork.\n")) {
         return 0;
     }
-    std::list<Receiver*> found;
-    const ReceiverLookup& lookup = receiverLookup();
-    if (lookup.searchLocalSubnet != nullptr) {
-        lookup.searchLocalSubnet(found);
-    }
+    std::list<Receiver*> found = searchLocalReceivers();
     if (found.empty()) {
         commandPrintf("No local receivers found.\n");
         return 0;

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <list>
 #include <memory>
@@ -63,6 +64,90 @@ std::unique_ptr<SimReceiver> withModelByte(uint8_t modelByte, const std::string&
     sim->state().lock()->modelByte = modelByte;
     return sim;
 }
+
+// Sends a datagram from `from` to a status port on 127.0.0.1 every
+// `interval` until stopped; `packet(n)` gives the n-th, counted from 0.
+class StatusSender {
+public:
+    StatusSender(const std::string& from, uint16_t port, std::chrono::milliseconds interval,
+        std::function<std::vector<uint8_t>(int)> packet)
+        : thread_([this, from, port, interval, packet] {
+            UdpSocket out;
+            sockaddr_in to;
+            if (!out.open() || !out.bind(from, 0) || !makeSocketAddress("127.0.0.1", port, &to))
+                return;
+            for (int n = 0; !stop_.load(); ++n) {
+                const std::vector<uint8_t> bytes = packet(n);
+                out.sendTo(bytes.data(), bytes.size(), to);
+                std::this_thread::sleep_for(interval);
+            }
+        })
+    {
+    }
+    ~StatusSender() { stop(); }
+
+    void stop()
+    {
+        stop_.store(true);
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_ { false };
+    std::thread thread_;
+};
+
+// The status broadcast of an identity-only model: model byte and MAC.
+std::vector<uint8_t> identityStatus(uint8_t modelByte, const std::array<uint8_t, 6>& mac)
+{
+    std::vector<uint8_t> packet(SimIdentityOnlyModel::kStatusLength, 0);
+    packet[SimIdentityOnlyModel::kModelByte] = modelByte;
+    std::copy(mac.begin(), mac.end(), packet.begin() + SimIdentityOnlyModel::kMacAddress);
+    return packet;
+}
+
+// A search run aside, so that one that does not end by itself cannot hold the
+// test: ended() waits for it, boundedly.
+class SearchAside {
+public:
+    explicit SearchAside(int maxSeconds = ReceiverSearch::SEARCH_TIME_LIMIT_SECONDS,
+        int maxReceivers = ReceiverSearch::SEARCH_RECEIVER_LIMIT)
+        : start_(Clock::now())
+        , search_(std::async(std::launch::async,
+              [this, maxSeconds, maxReceivers] {
+                  return ReceiverSearch().searchLocalSubnet(found_, maxSeconds, maxReceivers);
+              }))
+    {
+    }
+    ~SearchAside()
+    {
+        if (search_.valid())
+            search_.wait();
+        for (Receiver* r : found_)
+            delete r;
+    }
+
+    bool ended(std::chrono::seconds within)
+    {
+        return search_.wait_for(within) == std::future_status::ready;
+    }
+    // After ended(): what it answered, how long it took, what it found.
+    int answer()
+    {
+        const int result = search_.get();
+        took_ = secondsSince(start_);
+        return result;
+    }
+    double took() const { return took_; }
+    const std::list<Receiver*>& found() const { return found_; }
+
+private:
+    Clock::time_point start_;
+    double took_ = 0;
+    std::list<Receiver*> found_;
+    std::future<int> search_;
+};
 
 struct ReceiverList {
     std::list<Receiver*> receivers;
@@ -166,25 +251,14 @@ TEST(SearchLocalSubnet, ListsEachReceiverOnce)
     auto k40r21 = identityOnly('2', "127.0.0.33", 0x33, 18037);
 
     // The L40's status reaches a second status port too.
-    std::atomic<bool> stop { false };
-    std::thread secondPort([&] {
-        UdpSocket out;
-        sockaddr_in to;
-        if (!out.open() || !out.bind("127.0.0.32", 0) || !makeSocketAddress("127.0.0.1", 9077, &to))
-            return;
-        std::vector<uint8_t> packet = l40->model().statusPacket(l40->state().snapshot());
-        while (!stop.load()) {
-            out.sendTo(packet.data(), packet.size(), to);
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        }
-    });
+    const std::vector<uint8_t> l40Status = l40->model().statusPacket(l40->state().snapshot());
+    StatusSender secondPort("127.0.0.32", 9077, std::chrono::milliseconds(400), [&](int) { return l40Status; });
 
     ReceiverList found;
     Clock::time_point start = Clock::now();
-    EXPECT_EQ(ReceiverSearch().searchLocalSubnet(found.receivers), 1);
+    EXPECT_EQ(ReceiverSearch().searchLocalSubnet(found.receivers), ReceiverSearch::SEARCH_SETTLED);
     double took = secondsSince(start);
-    stop.store(true);
-    secondPort.join();
+    secondPort.stop();
 
     struct Expected {
         const char* ip;
@@ -220,18 +294,86 @@ TEST(SearchLocalSubnet, ListsEachReceiverOnce)
     EXPECT_LT(took, 7.5);
 }
 
-// A datagram without the maker's prefix is no receiver and does not keep the
-// search going: the first pass that brings only such datagrams ends it.
+// Other devices' traffic on the status ports: a MAC without the maker's
+// prefix, and the maker's prefix on a model the factory does not know.
+std::vector<uint8_t> foreignStatus(int n)
+{
+    if (n % 2 == 0)
+        return identityStatus('4', { { 0x00, 0x14, 0x37, 0x00, 0x00, 0x41 } });
+    return identityStatus(0x99, { { 0x02, 0x14, 0x37, 0x00, 0x00, 0x42 } });
+}
+
+// Such datagrams are no receivers and do not keep the search going; nor do
+// they end it: with nothing else heard, it waits out its first pass of 5 s
+// and ends with nothing.
 TEST(SearchLocalSubnet, ForeignDevicesAreIgnored)
 {
-    auto foreign = identityOnly('4', "127.0.0.41", 0x41, 6516);
-    foreign->state().lock()->mac = { { 0x00, 0x14, 0x37, 0x00, 0x00, 0x41 } };
+    StatusSender foreign("127.0.0.41", 6516, std::chrono::milliseconds(100), foreignStatus);
 
-    ReceiverList found;
-    Clock::time_point start = Clock::now();
-    ReceiverSearch().searchLocalSubnet(found.receivers);
-    EXPECT_TRUE(found.receivers.empty());
-    EXPECT_LT(secondsSince(start), 2.5);
+    SearchAside search;
+    ASSERT_TRUE(search.ended(std::chrono::seconds(30)));
+    EXPECT_EQ(search.answer(), ReceiverSearch::SEARCH_SETTLED);
+    EXPECT_TRUE(search.found().empty());
+    EXPECT_GE(search.took(), 4.5);
+}
+
+// Foreign traffic ten times a second from the start, the receivers' own
+// broadcasts only from 1.5 s on: the foreign datagrams must not end the
+// search before the receivers are heard.
+TEST(SearchLocalSubnet, ForeignTrafficDoesNotEndTheSearchEarly)
+{
+    auto k40t = identityOnly('4', "127.0.0.43", 0x43, 6516, false);
+    auto l40 = identityOnly('C', "127.0.0.44", 0x44, 8309, false);
+    StatusSender foreign("127.0.0.41", 6516, std::chrono::milliseconds(100), foreignStatus);
+    StatusSender foreignOnAnotherPort("127.0.0.41", 8309, std::chrono::milliseconds(100), foreignStatus);
+
+    SearchAside search;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    k40t->setPeriodicStatus(true);
+    l40->setPeriodicStatus(true);
+    // Ends by itself while the foreign traffic goes on.
+    ASSERT_TRUE(search.ended(std::chrono::seconds(30)));
+    EXPECT_EQ(search.answer(), ReceiverSearch::SEARCH_SETTLED);
+    std::vector<std::string> addresses;
+    for (Receiver* r : search.found())
+        addresses.push_back(r->getValue(RECEIVER_IP, 0)->toString());
+    std::sort(addresses.begin(), addresses.end());
+    EXPECT_EQ(addresses, (std::vector<std::string> { "127.0.0.43", "127.0.0.44" }));
+}
+
+// A device that sends under a new MAC every 20 ms: the search stops at the
+// first limit it reaches, with what it made until then, and says which.
+TEST(SearchLocalSubnet, EndlessNewReceiversStopAtALimit)
+{
+    StatusSender endless("127.0.0.45", 6516, std::chrono::milliseconds(20), [](int n) {
+        return identityStatus('4', { { 0x02, 0x14, 0x37, 0x45, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n) } });
+    });
+    struct Case {
+        const char* what;
+        int maxSeconds;
+        int maxReceivers;
+        int answer;
+    };
+    const Case cases[] = {
+        { "time", 2, ReceiverSearch::SEARCH_RECEIVER_LIMIT, ReceiverSearch::SEARCH_TIME_LIMIT_REACHED },
+        { "receivers", ReceiverSearch::SEARCH_TIME_LIMIT_SECONDS, 5, ReceiverSearch::SEARCH_RECEIVER_LIMIT_REACHED },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SearchAside search(c.maxSeconds, c.maxReceivers);
+        // A search that does not stop by itself ends once the sender is gone.
+        const bool ended = search.ended(std::chrono::seconds(30));
+        if (!ended)
+            endless.stop();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(search.answer(), c.answer);
+        EXPECT_FALSE(search.found().empty());
+        EXPECT_LE(search.found().size(), static_cast<size_t>(c.maxReceivers));
+        if (c.answer == ReceiverSearch::SEARCH_RECEIVER_LIMIT_REACHED)
+            EXPECT_EQ(search.found().size(), static_cast<size_t>(c.maxReceivers));
+        else
+            EXPECT_GE(search.took(), 1.9);
+    }
 }
 
 // A receiver whose object keeps another MAC than the one the search found in

@@ -21,6 +21,7 @@
 #include "support/CommandCapture.h"
 #include "support/Process.h"
 #include "support/EndToEnd.h"
+#include "support/SilentAtNewAddress.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -35,6 +36,9 @@ constexpr size_t kDvbS2TunerLength = 40;   // the K80's
 constexpr size_t kCipherSaberLength = 90;
 constexpr uint16_t kCipherKeyWrite = 1;
 constexpr uint16_t kCipherCountWrite = 2;
+// A change to an address where nothing answers waits out status polls of
+// four attempts of 2 s each, at the new address and at the old one.
+constexpr int kSilentAddressRunMs = 4 * 8000 + kRunDeadlineMs;
 
 uint16_t wordAt(const std::vector<uint8_t>& bytes, size_t at)
 {
@@ -161,6 +165,23 @@ TEST(SettingCommandsEndToEnd, AcceptedAddressChangeEndsTheLoginAndTheReceiverAns
     ASSERT_ENDED(there);
     EXPECT_NE(std::string::npos, there.out.find("\n\tReceiver IP:\t\t\t127.0.0.7")) << there.out;
     EXPECT_NE(std::string::npos, there.out.find("\n\tReceiver Subnet Mask:\t\t255.255.0.0")) << there.out;
+}
+
+// The receiver echoes the change but is not heard at the address it was
+// given: the change failed, and the run ends as any run does.
+TEST(SettingCommandsEndToEnd, AddressChangeToWhereTheReceiverIsSilentFails)
+{
+    SilentAtNewAddress receiver(kPassword);
+    std::string error;
+    ASSERT_TRUE(receiver.start(&error)) << error;
+
+    QvtsRun run = runQvts(withLogin("127.0.0.2", {"-setip", "127.0.0.7", "255.0.0.0"}), kSilentAddressRunMs);
+    ASSERT_ENDED(run);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("\nIP address configuration failed.\a \n", run.out);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ("127.0.0.8", receiver.sim.address());
+    EXPECT_TRUE(receiver.wasAskedAtTheNewAddress());
 }
 
 TEST(SettingCommandsEndToEnd, CipherSaberKeyFileOfAK60G)

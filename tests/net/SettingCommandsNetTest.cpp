@@ -3,10 +3,8 @@
 // leave nothing staged for the next command's commit to send.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,50 +18,16 @@
 #include "sim/SimModelRegistry.h"
 #include "sim/SimReceiver.h"
 #include "support/CommandCapture.h"
+#include "support/FaultyK60E.h"
 #include "support/WaitFor.h"
 
 namespace {
 
 const char* const kPassword = "k60pass";
 constexpr uint16_t kNetworkPort = 6517;
-constexpr uint16_t kTunerPort = 6531;
+constexpr uint16_t kTunerPort = FaultyK60E::kTunerPort;
 constexpr uint16_t kStatusRequestPort = 8209;
 constexpr int kCommandDeadlineMs = 120000;
-
-// A K60E stand-in that fails where the test says: it leaves the tuner
-// messages unanswered, as a receiver whose acknowledgement never arrives, or
-// it goes elsewhere than the address its network message named.
-class FaultyK60E : public SimModel {
-public:
-    FaultyK60E() : inner_(createSimModel("k60e")) {}
-
-    std::atomic<bool> tunerDeaf{false};
-    void moveInsteadTo(const std::string& address)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        moveInstead_ = address;
-    }
-
-    const char* name() const override { return inner_->name(); }
-    std::vector<uint16_t> commandPorts() const override { return inner_->commandPorts(); }
-    void initState(SimStateData& state) const override { inner_->initState(state); }
-    std::vector<uint8_t> statusPacket(const SimStateData& state) override { return inner_->statusPacket(state); }
-    SimResponse handleDatagram(const SimRequest& request, SimState& state) override
-    {
-        if (request.port == kTunerPort && tunerDeaf)
-            return SimResponse();
-        SimResponse response = inner_->handleDatagram(request, state);
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!response.moveTo.empty() && !moveInstead_.empty())
-            response.moveTo = moveInstead_;
-        return response;
-    }
-
-private:
-    std::unique_ptr<SimModel> inner_;
-    std::mutex mutex_;
-    std::string moveInstead_;
-};
 
 uint16_t wordAt(const std::vector<uint8_t>& bytes, size_t at)
 {

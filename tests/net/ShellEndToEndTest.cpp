@@ -7,15 +7,18 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "sim/SimModelRegistry.h"
 #include "sim/SimReceiver.h"
+#include "support/SilentAtNewAddress.h"
 #include "support/Process.h"
 #include "support/PtyProcess.h"
 #include "support/TestFiles.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -455,6 +458,48 @@ TEST(VideoReceiverShell, ProgramCommandsChangeWhatSwitchModeShows)
         EXPECT_NE(expected.find("40000"), std::string::npos) << expected;
     }
     ASSERT_TRUE(shell.process.type("exit\n"));
+    ASSERT_TRUE(shell.process.wait(kWaitMs));
+    EXPECT_EQ(shell.process.exitStatus(), 0);
+}
+
+// The receiver echoes an address change but is heard neither there (a socket
+// at the new address never answers) nor at its old address: the change
+// failed and the login stays. Once the receiver is back where the login found
+// it, the next command reaches it there, and its commit carries that address.
+TEST(ShellEndToEnd, AddressChangeToWhereTheReceiverIsSilentKeepsTheLogin)
+{
+    // Each command waits out status polls at the silent address first.
+    constexpr int kSilentAddressWaitMs = 120000;
+    constexpr uint16_t kNetworkPort = 6517;
+    SilentAtNewAddress receiver(kPassword);
+    SimReceiver& sim = receiver.sim;
+    std::string error;
+    ASSERT_TRUE(receiver.start(&error)) << error;
+
+    Shell shell({"-ip", "127.0.0.2", "-pw", kPassword});
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitFor("QVTS 127.0.0.2> ")) << shell.process.output();
+    ASSERT_TRUE(shell.typeAndWait("ip address 127.0.0.7 255.0.0.0\n", "\nQVTS", kSilentAddressWaitMs))
+        << shell.sinceKeys();
+    EXPECT_TRUE(shell.waitFor("> "));
+    EXPECT_EQ(shell.sinceKeys(), "ip address 127.0.0.7 255.0.0.0\n\nIP address configuration failed.\a \n\nQVTS 127.0.0.2> ");
+    EXPECT_EQ("127.0.0.8", sim.address());
+    EXPECT_TRUE(receiver.wasAskedAtTheNewAddress());
+
+    sim.moveTo("127.0.0.2");
+    ASSERT_TRUE(waitFor([&] { return sim.address() == "127.0.0.2"; }, kWaitMs));
+    sim.clearLog();
+    ASSERT_TRUE(shell.typeAndWait("igmp on\n", "\nQVTS 127.0.0.2> ", kSilentAddressWaitMs)) << shell.sinceKeys();
+    EXPECT_NE(shell.sinceKeys().find("\nIGMP ON. \a \n"), std::string::npos) << shell.sinceKeys();
+    std::vector<std::vector<uint8_t>> network;
+    for (const SimDatagram& d : sim.log())
+        if (d.port == kNetworkPort)
+            network.push_back(d.bytes);
+    ASSERT_EQ(1u, network.size());
+    EXPECT_EQ(std::vector<uint8_t>({127, 0, 0, 2}), std::vector<uint8_t>(network[0].begin(), network[0].begin() + 4));
+    EXPECT_EQ("127.0.0.2", sim.address());
+
+    ASSERT_TRUE(shell.process.type("quit\n"));
     ASSERT_TRUE(shell.process.wait(kWaitMs));
     EXPECT_EQ(shell.process.exitStatus(), 0);
 }

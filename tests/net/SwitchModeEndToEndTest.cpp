@@ -159,8 +159,13 @@ TEST(SwitchModeEndToEnd, ListShowsEveryReceiverThatSendsItsStatus)
 {
     SimProcess k60e("k60e", "127.0.0.2", {"--password", kPassword});
     SimProcess k60g("k60g", "127.0.0.3", {"--password", kPassword, "--mac", "02-14-37-00-00-3a"});
+    // The K80 carries its MAC at bytes 4-9 of its broadcast, where the K60s
+    // have other fields: it must be known again by it, or every broadcast
+    // would list it once more.
+    SimProcess k80("k80", "127.0.0.4", {"--password", kPassword, "--mac", "02-14-37-00-00-80"});
     ASSERT_READY(k60e);
     ASSERT_READY(k60g);
+    ASSERT_READY(k80);
 
     // -ip and -pw are ignored with -list: no login is tried.
     QvtsRun run = runQvts({"-list", "-ip", "127.0.0.2", "-pw", kPassword});
@@ -177,6 +182,7 @@ TEST(SwitchModeEndToEnd, ListShowsEveryReceiverThatSendsItsStatus)
     const std::vector<std::string> expected = {
         "K60E\tIP address: 127.0.0.2\tMAC: 02-14-37-00-00-01",
         "K60G\tIP address: 127.0.0.3\tMAC: 02-14-37-00-00-3a",
+        "K80\tIP address: 127.0.0.4\tMAC: 02-14-37-00-00-80",
     };
     EXPECT_EQ(expected, lines) << run.out;
     ASSERT_TRUE(k60e.stop());

@@ -6,12 +6,14 @@
 #include "frontend/LoginCommands.h"
 #include "receiver/MessageAuth.h"
 #include "receiver/ProtocolSettings.h"
+#include "receiver/ReceiverSearch.h"
 #include "tests/support/CommandTestFixture.h"
 
 namespace {
 
 int queriesMade = 0;
 std::list<Receiver*> receiversOnSubnet;
+int searchEnd = ReceiverSearch::SEARCH_SETTLED;
 
 Receiver* nobodyAnswers(const std::string&, int, int)
 {
@@ -19,9 +21,10 @@ Receiver* nobodyAnswers(const std::string&, int, int)
     return nullptr;
 }
 
-void hearReceiversOnSubnet(std::list<Receiver*>& found)
+int hearReceiversOnSubnet(std::list<Receiver*>& found)
 {
     found.splice(found.end(), receiversOnSubnet);
+    return searchEnd;
 }
 
 bool sharedContextIsZero()
@@ -38,7 +41,11 @@ bool sharedContextIsZero()
 
 class LoginCommandsTest : public CommandTest {
 protected:
-    LoginCommandsTest() { queriesMade = 0; }
+    LoginCommandsTest()
+    {
+        queriesMade = 0;
+        searchEnd = ReceiverSearch::SEARCH_SETTLED;
+    }
     ~LoginCommandsTest() override
     {
         for (Receiver* receiver : receiversOnSubnet) {
@@ -111,6 +118,34 @@ TEST_F(LoginCommandsTest, ListingShowsEveryReceiverFoundAndReleasesThem)
                               "K40N\tIP address: 10.0.0.9\tMAC: 02-14-37-00-00-9\n");
     EXPECT_EQ(deletions, 2);
     EXPECT_EQ(currentReceiver, nullptr);
+}
+
+// A search cut short by one of its limits lists what it found as ever, and
+// says on standard error that the list may be incomplete.
+TEST_F(LoginCommandsTest, ListingCutShortSaysSoOnStandardError)
+{
+    struct Case {
+        int searchEnd;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {ReceiverSearch::SEARCH_SETTLED, ""},
+        {ReceiverSearch::SEARCH_TIME_LIMIT_REACHED, "Search stopped after 60 seconds; the list may be incomplete.\n"},
+        {ReceiverSearch::SEARCH_RECEIVER_LIMIT_REACHED,
+         "Search stopped after 4096 receivers; the list may be incomplete.\n"},
+    };
+    setReceiverLookup({nullptr, hearReceiversOnSubnet});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.searchEnd);
+        auto* receiver = new FakeReceiver({DEVICE_TYPE, RECEIVER_IP, RECEIVER_MAC});
+        receiver->set(DEVICE_TYPE, "27").set(RECEIVER_IP, "10.0.0.8").set(RECEIVER_MAC, "02-14-37-00-00-08");
+        receiversOnSubnet.push_back(receiver);
+        searchEnd = c.searchEnd;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(listLocalReceivers(), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.notice);
+        EXPECT_EQ(capture.take(), "K80\tIP address: 10.0.0.8\tMAC: 02-14-37-00-00-08\n");
+    }
 }
 
 TEST_F(LoginCommandsTest, RebootReportsTheAnswerAndSucceedsEitherWay)
