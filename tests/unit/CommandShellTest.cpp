@@ -282,6 +282,9 @@ TEST(CommandShellWords, SplitsOnBlanksPipesAndQuotes)
 TEST(OutputFilterParse, RefusesWhatCannotBeBuiltAndAnswersHelp)
 {
     using Outcome = OutputFilter::Parse::Outcome;
+    // Longer than any fixed line: the refusal still quotes it whole.
+    const std::string longWord(300, 'x');
+    const std::string manyPluses = "a" + std::string(300, '+');
     const struct {
         std::vector<std::string> segment;
         Outcome outcome;
@@ -305,6 +308,11 @@ TEST(OutputFilterParse, RefusesWhatCannotBeBuiltAndAnswersHelp)
          {"Pattern \"a++++++++++++++++++++++++\" is too complex"}},
         {{"grep", "a\\{1,32767\\}"}, Outcome::Refused, {"Pattern \"a\\{1,32767\\}\" is too complex"}},
         {{"grep", "a++++++++++++++++++++++++"}, Outcome::Built, {}},
+        {{"grep", "[" + longWord}, Outcome::Refused, {"Invalid pattern \"[" + longWord + "\""}},
+        {{"egrep", longWord, "(" + longWord}, Outcome::Refused,
+         {"Invalid pattern \"" + longWord + " (" + longWord + "\""}},
+        {{"sort" + longWord}, Outcome::Refused, {"Invalid filter \"sort" + longWord + "\""}},
+        {{"egrep", manyPluses}, Outcome::Refused, {"Pattern \"" + manyPluses + "\" is too complex"}},
         {{"count", "?"}, Outcome::Help, {"  <cr>"}},
         {{"include", "?"}, Outcome::Help, {"  WORD"}},
         {{"include", "x", "?"}, Outcome::Help, {"  WORD", "  <cr>"}},
