@@ -7,6 +7,8 @@
 namespace {
 
 constexpr std::size_t BUFFER_SIZE = 4096;
+// The answer keys a terminal in canonical mode would take for itself.
+constexpr int BACKSPACE = 8, CTRL_U = 21, DEL = 127;
 
 int inputFd = 0;
 unsigned char buffer[BUFFER_SIZE];
@@ -58,15 +60,30 @@ int readByte()
 bool readLine(std::string& line, std::size_t maxCharacters)
 {
     line.clear();
-    for (std::size_t taken = 0; taken < maxCharacters; ++taken) {
+    bool readAny = false;
+    while (line.size() < maxCharacters) {
         const int byte = readByte();
         if (byte < 0) {
-            return taken > 0;
+            return readAny;
         }
-        if (byte == '\n' || byte == '\r') {
+        readAny = true;
+        switch (byte) {
+        case '\n':
+        case '\r':
             return true;
+        case BACKSPACE:
+        case DEL:
+            if (!line.empty()) {
+                line.pop_back();
+            }
+            break;
+        case CTRL_U:
+            line.clear();
+            break;
+        default:
+            line.push_back(static_cast<char>(byte));
+            break;
         }
-        line.push_back(static_cast<char>(byte));
     }
     return true;
 }

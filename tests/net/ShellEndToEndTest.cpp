@@ -342,8 +342,12 @@ TEST_F(LoggedInShell, ListThenItsNumberLogsIn)
         << shell.sinceKeys();
     EXPECT_NE(shell.sinceKeys().find("1. K60E\tIP address: 127.0.0.2\tMAC: 02-14-37-00-00-01\n"), std::string::npos)
         << shell.sinceKeys();
-    ASSERT_TRUE(shell.typeAndWait("1\n", "1\nPassword: ")) << shell.sinceKeys();
-    ASSERT_TRUE(shell.typeAndWait(std::string(kPassword) + "\n", "\nQVTS 127.0.0.2> ")) << shell.sinceKeys();
+    // Both answers are mended as a terminal would let them be: DEL takes
+    // back the wrong number, Ctrl-U a wrong start, Backspace a stray letter.
+    ASSERT_TRUE(shell.typeAndWait("9\x7f" "1\n", "1\nPassword: ")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("wrong\x15" + std::string(kPassword) + "x\b\n", "\nQVTS 127.0.0.2> "))
+        << shell.sinceKeys();
+    EXPECT_EQ(shell.sinceKeys().find("Invalid password"), std::string::npos) << shell.sinceKeys();
     ASSERT_TRUE(shell.typeAndWait("show device\n", "Device Type:\tK60E\n")) << shell.sinceKeys();
     ASSERT_TRUE(shell.process.type("exit\n"));
     ASSERT_TRUE(shell.process.wait(kWaitMs));
@@ -397,6 +401,21 @@ TEST_F(LoggedInShell, SwitchLoginOpensTheShellOnlyWhenItSucceeds)
 } // namespace
 
 namespace {
+
+TEST_F(LoggedInShell, BackspaceMendsThePasswordAnswer)
+{
+    Shell shell({"127.0.0.2"});
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitFor("Password: "));
+    // The stray letter would make the eighth character, which counts.
+    ASSERT_TRUE(shell.typeAndWait(std::string(kPassword) + "x\b\n", "QVTS Utility\n\nQVTS 127.0.0.2> "))
+        << shell.sinceKeys();
+    EXPECT_EQ(shell.sinceKeys().find("Invalid password"), std::string::npos) << shell.sinceKeys();
+    EXPECT_EQ(shell.process.output().find(kPassword), std::string::npos);
+    ASSERT_TRUE(shell.process.type("quit\n"));
+    ASSERT_TRUE(shell.process.wait(kWaitMs));
+    EXPECT_EQ(shell.process.exitStatus(), 0);
+}
 
 TEST_F(LoggedInShell, ALongPasswordAnswerIsTakenWholeAndNeverRunAsACommand)
 {
