@@ -287,13 +287,27 @@ TEST_F(LoggedInShell, AddressLogsInWithoutEchoAndShowsAsSwitchModeDoes)
               "sh tu | count\n" + std::to_string(occurrences(satellite, "\n")) + "\n\nQVTS 127.0.0.2> ");
 
     // The new password is shown nowhere afterwards.
-    ASSERT_TRUE(shell.typeAndWait("set password n3wpass\n", "Password changed successfully.\n"))
+    ASSERT_TRUE(shell.typeAndWait("set password n3wpass\n", "Password changed successfully.\n\nQVTS 127.0.0.2> "))
         << shell.sinceKeys();
     ASSERT_TRUE(shell.typeAndWait("history\n", "\nQVTS 127.0.0.2> "));
     EXPECT_NE(shell.sinceKeys().find(". set password ********\n"), std::string::npos) << shell.sinceKeys();
-    ASSERT_TRUE(shell.typeAndWait(kUp + kUp, "set password ********"));
-    EXPECT_EQ(shell.process.output().find("n3wpass", shell.process.output().find("history")), std::string::npos);
     EXPECT_EQ(sim_.state().lock()->password, "n3wpass");
+
+    // Up brings the command back without the stars that stand for the
+    // password; Enter then asks for a new one, and empty answers change
+    // nothing.
+    ASSERT_TRUE(shell.typeAndWait(kUp, "set password "));
+    EXPECT_EQ(shell.sinceKeys(), "set password ");
+    ASSERT_TRUE(shell.typeAndWait("\n", "New password: ")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("\n", "Re-enter new password: ")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("\n", "\n\aError changing password.\n\nQVTS 127.0.0.2> ")) << shell.sinceKeys();
+    EXPECT_EQ(sim_.state().lock()->password, "n3wpass");
+
+    // A fresh login: the stars are no password, the one set is.
+    ASSERT_TRUE(shell.typeAndWait("login 127.0.0.2\n", "Password: ")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("********\n", "\nInvalid password. 2 attempts left\nPassword: ")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("n3wpass\n", "\nQVTS 127.0.0.2> ")) << shell.sinceKeys();
+    EXPECT_EQ(shell.process.output().find("n3wpass", shell.process.output().find("history")), std::string::npos);
 
     ASSERT_TRUE(shell.process.type("\x15quit\n"));
     ASSERT_TRUE(shell.process.wait(kWaitMs));

@@ -431,6 +431,36 @@ TEST_F(ShellFixture, HistoryKeepsTheNewest256AndMasksSecretArguments)
     EXPECT_EQ(shell.historyText("show version"), "show version");
 }
 
+TEST_F(ShellFixture, RecallNeverBringsBackAPasswordOrItsMask)
+{
+    registerShellCommands(shell);
+    const struct {
+        const char* typed;
+        const char* listed;
+        const char* recalled;
+    } cases[] = {
+        {"set password secret1", "set password ********", "set password "},
+        {"SE PASS 'two words' | count", "SE PASS ******** | count", "SE PASS "},
+        {"set password", "set password", "set password "},
+        {"show version", "show version", "show version"},
+        {"sleep 0 ********", "sleep 0 ********", "sleep 0 ********"},
+    };
+    for (const auto& c : cases) {
+        shell.addHistory(shell.historyText(c.typed));
+    }
+    ASSERT_EQ(shell.history().size(), 5u);
+    ASSERT_EQ(shell.recallLines().size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(shell.history()[i], cases[i].listed) << cases[i].typed;
+        EXPECT_EQ(shell.recallLines()[i], cases[i].recalled) << cases[i].typed;
+    }
+    // The listing and the recall drop their oldest line together.
+    for (int i = 0; i < 256; ++i) {
+        shell.addHistory("show version");
+    }
+    EXPECT_EQ(shell.history(), shell.recallLines());
+}
+
 TEST_F(ShellFixture, LongHelpListingStopsAtMoreUntilAKey)
 {
     std::vector<std::string> words;
