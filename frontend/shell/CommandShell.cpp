@@ -9,6 +9,7 @@
 #include "frontend/shell/IdleAlarm.h"
 #include "frontend/shell/LineEditor.h"
 #include "frontend/shell/ShellInput.h"
+#include "frontend/shell/ShellTerminal.h"
 
 namespace {
 
@@ -597,11 +598,20 @@ int CommandShell::run()
         while (!finished && IdleAlarm::running()) {
             IdleAlarm::arm();
             if (showPrompt) {
+                // Drawn now: a continue from a stop before this needs no
+                // second drawing.
+                ShellTerminal::takeResume();
                 const std::string back(editor.line().size() - editor.cursor(), '\b');
                 write("\r\n" + prompt() + editor.line() + back);
                 showPrompt = false;
             }
-            const int byte = ShellInput::readByte();
+            const int byte = ShellInput::readKey();
+            if (byte == ShellInput::RESUMED) {
+                // Back from Ctrl-Z: whatever the operator did meanwhile is
+                // on the screen, so the prompt and the line come again.
+                showPrompt = true;
+                continue;
+            }
             if (byte < 0) {
                 inputEnded = true;
                 break;

@@ -1,8 +1,12 @@
 #include "frontend/shell/ShellInput.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <unistd.h>
+
+#include "frontend/shell/ShellTerminal.h"
 
 namespace {
 
@@ -16,30 +20,68 @@ std::size_t bufferStart = 0;
 std::size_t bufferEnd = 0;
 bool lastWasCarriageReturn = false;
 
-// Refills the empty buffer; false at the end of input or on an error.
-bool fill()
+enum class Fill { Filled, Ended, Resumed };
+
+// Refills the empty buffer. Resumed only with `reportResume`: the program
+// was continued from a stop while it waited, and nothing was read.
+Fill fill(bool reportResume)
 {
     fflush(stdout);
     for (;;) {
+        struct pollfd waits[2] = {{inputFd, POLLIN, 0}, {ShellTerminal::resumeDescriptor(), POLLIN, 0}};
+        const int ready = poll(waits, 2, -1);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready > 0 && (waits[1].revents & POLLIN) != 0) {
+            ShellTerminal::takeResume();
+            if (reportResume) {
+                return Fill::Resumed;
+            }
+        }
+        if (ready > 0 && waits[0].revents == 0) {
+            continue;
+        }
         const ssize_t got = read(inputFd, buffer, sizeof buffer);
         if (got > 0) {
             bufferStart = 0;
             bufferEnd = static_cast<std::size_t>(got);
-            return true;
+            return Fill::Filled;
         }
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        return false;
+        return Fill::Ended;
     }
 }
 
-int nextRawByte()
+int nextRawByte(bool reportResume)
 {
-    if (bufferStart == bufferEnd && !fill()) {
-        return -1;
+    if (bufferStart == bufferEnd) {
+        const Fill filled = fill(reportResume);
+        if (filled != Fill::Filled) {
+            return filled == Fill::Resumed ? ShellInput::RESUMED : -1;
+        }
     }
     return buffer[bufferStart++];
+}
+
+// A carriage return and the newline after it count as one line end.
+int nextByte(bool reportResume)
+{
+    fflush(stdout);
+    for (;;) {
+        const int byte = nextRawByte(reportResume);
+        if (byte == ShellInput::RESUMED) {
+            return byte;
+        }
+        if (byte == '\n' && lastWasCarriageReturn) {
+            lastWasCarriageReturn = false;
+            continue;
+        }
+        lastWasCarriageReturn = byte == '\r';
+        return byte;
+    }
 }
 
 } // namespace
@@ -48,13 +90,12 @@ namespace ShellInput {
 
 int readByte()
 {
-    fflush(stdout);
-    int byte = nextRawByte();
-    if (byte == '\n' && lastWasCarriageReturn) {
-        byte = nextRawByte();
-    }
-    lastWasCarriageReturn = byte == '\r';
-    return byte;
+    return nextByte(false);
+}
+
+int readKey()
+{
+    return nextByte(true);
 }
 
 bool readLine(std::string& line, std::size_t maxCharacters)

@@ -16,6 +16,11 @@ namespace ShellInput {
 // The next byte (0-255), or -1 at the end of input or on a read error.
 int readByte();
 
+// As readByte, for the line editor: RESUMED when the program was continued
+// from a stop while it waited for the key, so the line can be drawn again.
+constexpr int RESUMED = -2;
+int readKey();
+
 // Reads an answer up to and including a line end (newline or carriage
 // return), edited as a terminal in canonical mode would edit it: Backspace
 // and DEL take back the last character, Ctrl-U the whole answer. Nothing is

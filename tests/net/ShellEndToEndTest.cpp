@@ -7,7 +7,10 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "support/Process.h"
 #include "support/PtyProcess.h"
 #include "support/TestFiles.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -59,10 +63,12 @@ bool terminalIsRestored(const PtyProcess& shell)
 // The shell as typed at; what it wrote after `from`, without "\r".
 class Shell {
 public:
-    explicit Shell(std::vector<std::string> arguments = {})
+    enum class Start { Alone, AsJob };
+
+    explicit Shell(std::vector<std::string> arguments = {}, Start how = Start::Alone)
     {
         arguments.insert(arguments.begin(), QVTS_BINARY);
-        started_ = process.start(arguments);
+        started_ = how == Start::AsJob ? process.startAsJob(arguments) : process.start(arguments);
     }
 
     bool started() const { return started_; }
@@ -72,6 +78,12 @@ public:
     {
         mark_ = process.output().size();
         return process.type(keys) && waitFor(text, timeoutMs);
+    }
+    // Sends the signal to qvts, then waits for `text` in what follows it.
+    bool signalAndWait(int signalNumber, const std::string& text)
+    {
+        mark_ = process.output().size();
+        return kill(process.pid(), signalNumber) == 0 && waitFor(text);
     }
     bool waitFor(const std::string& text, int timeoutMs = kWaitMs)
     {
@@ -196,15 +208,88 @@ TEST(ShellEndToEnd, QuestionMarkListsAtOnceAndHelpPagesKeyByKey)
     EXPECT_EQ(shell.process.exitStatus(), 0);
 }
 
-TEST(ShellEndToEnd, TerminalIsRestoredAfterSigterm)
+TEST(ShellEndToEnd, TerminalIsRestoredWhenASignalEndsTheProgram)
 {
+    const struct {
+        int signalNumber;
+        // A test build's sanitizers report a fault and exit instead.
+        bool sanitizersMayReport;
+    } cases[] = {
+        {SIGTERM, false}, {SIGSEGV, true}, {SIGBUS, true}, {SIGFPE, true}, {SIGABRT, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.signalNumber));
+        Shell shell;
+        ASSERT_TRUE(shell.started());
+        ASSERT_TRUE(shell.waitFor("QVTS> "));
+        ASSERT_TRUE(terminalIsRaw(shell.process));
+        ASSERT_EQ(kill(shell.process.pid(), c.signalNumber), 0);
+        ASSERT_TRUE(shell.process.wait(kWaitMs));
+        if (c.sanitizersMayReport) {
+            EXPECT_FALSE(shell.process.exitedNormally() && shell.process.exitStatus() == 0);
+        } else {
+            EXPECT_TRUE(shell.process.killedBy(c.signalNumber));
+        }
+        EXPECT_TRUE(terminalIsRestored(shell.process));
+    }
+}
+
+// The state letter of /proc/<pid>/stat: "T" while the process is stopped.
+char processState(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t nameEnd = stat.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '?';
+}
+
+TEST(ShellEndToEnd, CtrlZThatCannotStopTheProgramLeavesTheShellAsItWas)
+{
+    // Alone in its session no job-control shell could continue it, so the
+    // system does not stop it: the shell goes on in its own mode.
     Shell shell;
     ASSERT_TRUE(shell.started());
     ASSERT_TRUE(shell.waitFor("QVTS> "));
-    ASSERT_TRUE(terminalIsRaw(shell.process));
-    ASSERT_EQ(kill(shell.process.pid(), SIGTERM), 0);
+    ASSERT_TRUE(shell.typeAndWait("sh", "sh"));
+    ASSERT_TRUE(shell.signalAndWait(SIGTSTP, "\nQVTS> sh")) << shell.sinceKeys();
+    EXPECT_TRUE(terminalIsRaw(shell.process));
+    ASSERT_TRUE(shell.typeAndWait("ow ver\n", "QVTS Version 1.9\n\nQVTS> ")) << shell.sinceKeys();
+    EXPECT_EQ(shell.sinceKeys(), "ow ver\n\nQVTS Version 1.9\n\nQVTS> ");
+    ASSERT_TRUE(shell.process.type("quit\n"));
     ASSERT_TRUE(shell.process.wait(kWaitMs));
-    EXPECT_TRUE(shell.process.killedBy(SIGTERM));
+    EXPECT_EQ(shell.process.exitStatus(), 0);
+}
+
+TEST(ShellEndToEnd, CtrlZGivesTheTerminalBackAndFgTakesItAgain)
+{
+    Shell shell({}, Shell::Start::AsJob);
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitFor("QVTS> "));
+    ASSERT_TRUE(shell.typeAndWait("sh", "sh"));
+
+    ASSERT_EQ(kill(shell.process.pid(), SIGTSTP), 0);
+    ASSERT_TRUE(waitFor([&] { return processState(shell.process.pid()) == 'T'; }, kWaitMs));
+    // Stopped, the terminal is the operator's.
+    EXPECT_TRUE(terminalIsRestored(shell.process));
+    // A job-control shell reads lines in cooked mode meanwhile and leaves
+    // the terminal so.
+    struct termios cooked;
+    ASSERT_TRUE(shell.process.terminalSettings(cooked));
+    cooked.c_lflag |= ICANON | ECHO;
+    ASSERT_TRUE(shell.process.setTerminalSettings(cooked));
+
+    // Continued: the shell's mode again, the prompt and the line drawn anew.
+    ASSERT_TRUE(shell.signalAndWait(SIGCONT, "\nQVTS> sh")) << shell.sinceKeys();
+    EXPECT_TRUE(terminalIsRaw(shell.process));
+    // Every key is echoed once, by the editor, and the arrows edit again.
+    ASSERT_TRUE(shell.typeAndWait("ow ver\n", "QVTS Version 1.9\n\nQVTS> ")) << shell.sinceKeys();
+    EXPECT_EQ(shell.sinceKeys(), "ow ver\n\nQVTS Version 1.9\n\nQVTS> ");
+    ASSERT_TRUE(shell.typeAndWait(kUp, "show ver"));
+    EXPECT_EQ(shell.sinceKeys(), "show ver");
+
+    ASSERT_TRUE(shell.process.type("\x15quit\n"));
+    ASSERT_TRUE(shell.process.wait(kWaitMs));
+    EXPECT_EQ(shell.process.exitStatus(), 0);
     EXPECT_TRUE(terminalIsRestored(shell.process));
 }
 
