@@ -9,6 +9,7 @@
 #include "frontend/shell/IdleAlarm.h"
 #include "frontend/shell/LineEditor.h"
 #include "frontend/shell/ShellInput.h"
+#include "frontend/shell/ShellTerminal.h"
 
 namespace {
 
@@ -52,6 +53,14 @@ void toShell(const char* text, std::size_t length)
 bool equalsIgnoringCase(const std::string& text, const char* word)
 {
     return strcasecmp(text.c_str(), word) == 0;
+}
+
+// The one matching rule: the typed word covers the node's unique length and
+// begins its word, letter case aside.
+bool agrees(const std::string& typed, const ShellCommand& node)
+{
+    return strncasecmp(typed.c_str(), node.word.c_str(), static_cast<std::size_t>(node.uniqueLength)) == 0 &&
+           typed.size() <= node.word.size() && strncasecmp(typed.c_str(), node.word.c_str(), typed.size()) == 0;
 }
 
 bool anyHelpRefersTo(const std::vector<std::unique_ptr<ShellCommand>>& list, const char* reference)
@@ -267,11 +276,7 @@ int CommandShell::findCommand(const std::vector<std::unique_ptr<ShellCommand>>& 
         if (!visible(*node)) {
             continue;
         }
-        const char* word = node->word.c_str();
-        const bool agrees = strncasecmp(typed.c_str(), word, static_cast<std::size_t>(node->uniqueLength)) == 0 &&
-                            typed.size() <= node->word.size() &&
-                            strncasecmp(typed.c_str(), word, typed.size()) == 0;
-        if (!agrees) {
+        if (!agrees(typed, *node)) {
             continue;
         }
         if (!node->children.empty()) {
@@ -444,43 +449,67 @@ void CommandShell::addHistory(const std::string& line)
 {
     if (history_.size() >= HISTORY_SIZE) {
         history_.erase(history_.begin());
+        recallLines_.erase(recallLines_.begin());
     }
     history_.push_back(line);
+    recallLines_.push_back(recallText(line));
 }
 
-std::string CommandShell::historyText(const std::string& line) const
+int CommandShell::secretCommandDepth(const std::vector<std::string>& words) const
 {
-    const std::vector<std::string> words = splitWords(line);
     const std::vector<std::unique_ptr<ShellCommand>>* list = &topLevel_;
     for (std::size_t depth = 0; depth < words.size(); ++depth) {
         const ShellCommand* matched = nullptr;
         for (const auto& node : *list) {
             const std::string& typed = words[depth];
-            if (visible(*node) &&
-                strncasecmp(typed.c_str(), node->word.c_str(), static_cast<std::size_t>(node->uniqueLength)) == 0 &&
-                typed.size() <= node->word.size() &&
-                strncasecmp(typed.c_str(), node->word.c_str(), typed.size()) == 0) {
+            if (visible(*node) && agrees(typed, *node)) {
                 matched = node.get();
                 break;
             }
         }
         if (matched == nullptr) {
-            return line;
+            return -1;
         }
-        if (!matched->secretArguments) {
-            list = &matched->children;
-            continue;
+        if (matched->secretArguments) {
+            return static_cast<int>(depth);
         }
-        // The command as typed, each argument before a "|" as stars.
-        std::string masked;
-        bool piped = false;
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            piped = piped || (i > depth && !words[i].empty() && words[i][0] == '|');
-            masked += (i == 0 ? "" : " ") + (i > depth && !piped ? std::string("********") : words[i]);
-        }
-        return masked;
+        list = &matched->children;
     }
-    return line;
+    return -1;
+}
+
+std::string CommandShell::historyText(const std::string& line) const
+{
+    const std::vector<std::string> words = splitWords(line);
+    const int depth = secretCommandDepth(words);
+    if (depth < 0) {
+        return line;
+    }
+    // The command as typed, each argument before a "|" as stars.
+    std::string masked;
+    bool piped = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const bool argument = static_cast<int>(i) > depth;
+        piped = piped || (argument && !words[i].empty() && words[i][0] == '|');
+        masked += (i == 0 ? "" : " ") + (argument && !piped ? std::string("********") : words[i]);
+    }
+    return masked;
+}
+
+std::string CommandShell::recallText(const std::string& line) const
+{
+    const std::vector<std::string> words = splitWords(line);
+    const int depth = secretCommandDepth(words);
+    if (depth < 0) {
+        return line;
+    }
+    // The stars stand for no password: run again, they would become one.
+    // The command comes back alone, ready for a new argument.
+    std::string command;
+    for (int i = 0; i <= depth; ++i) {
+        command += words[static_cast<std::size_t>(i)] + " ";
+    }
+    return command;
 }
 
 void CommandShell::commandOutput(const char* text, std::size_t length)
@@ -553,12 +582,13 @@ int CommandShell::builtinHistory(CommandShell& shell, const std::string&, const 
 int CommandShell::run()
 {
     history_.clear();
+    recallLines_.clear();
     output_ = stdout;
     IdleAlarm::setRunning(true);
     if (!banner_.empty()) {
         print("%s", banner_.c_str());
     }
-    LineEditor editor(writeToScreen, output_, history_);
+    LineEditor editor(writeToScreen, output_, recallLines_);
     bool ended = false;
     while (!ended && IdleAlarm::running()) {
         editor.startLine();
@@ -568,11 +598,20 @@ int CommandShell::run()
         while (!finished && IdleAlarm::running()) {
             IdleAlarm::arm();
             if (showPrompt) {
+                // Drawn now: a continue from a stop before this needs no
+                // second drawing.
+                ShellTerminal::takeResume();
                 const std::string back(editor.line().size() - editor.cursor(), '\b');
                 write("\r\n" + prompt() + editor.line() + back);
                 showPrompt = false;
             }
-            const int byte = ShellInput::readByte();
+            const int byte = ShellInput::readKey();
+            if (byte == ShellInput::RESUMED) {
+                // Back from Ctrl-Z: whatever the operator did meanwhile is
+                // on the screen, so the prompt and the line come again.
+                showPrompt = true;
+                continue;
+            }
             if (byte < 0) {
                 inputEnded = true;
                 break;
@@ -605,6 +644,7 @@ int CommandShell::run()
     IdleAlarm::cancel();
     fflush(output_);
     history_.clear();
+    recallLines_.clear();
     output_ = nullptr;
     return 0;
 }

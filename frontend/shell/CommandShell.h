@@ -82,10 +82,17 @@ public:
     void showHelpTree(const std::vector<std::unique_ptr<ShellCommand>>& list);
 
     void addHistory(const std::string& line);
+    // The lines as "history" lists them, oldest first.
     const std::vector<std::string>& history() const { return history_; }
+    // The lines as Up and Down bring them back, one for each of history().
+    const std::vector<std::string>& recallLines() const { return recallLines_; }
     // The line as history keeps it: the arguments of a command with secret
     // arguments masked.
     std::string historyText(const std::string& line) const;
+    // The line as Up brings it back: a command with secret arguments without
+    // them (its words and a space), so neither a mask nor a secret is ever
+    // sent again; any other line as it stands.
+    std::string recallText(const std::string& line) const;
 
     // The loop: reads keys until the shell ends. Answers 0.
     int run();
@@ -110,6 +117,9 @@ private:
     void showHelpEntries(const std::vector<std::unique_ptr<ShellCommand>>& list);
     void writeHelpEntry(const ShellCommand& node);
     bool visible(const ShellCommand& node) const;
+    // Where the words name a command with secret arguments: the position of
+    // its last word; -1 for any other line.
+    int secretCommandDepth(const std::vector<std::string>& words) const;
     void passCommandLine(const std::string& line, bool lineEnd);
     void endCommandOutput();
     void write(const std::string& text);
@@ -123,6 +133,7 @@ private:
     std::string banner_;
     std::string hostname_;
     std::vector<std::string> history_;
+    std::vector<std::string> recallLines_;
     int privilege_ = 0;
     int mode_ = 0;
     std::vector<std::unique_ptr<OutputFilter>> filters_;

@@ -44,11 +44,16 @@ std::string joined(std::vector<std::string>::const_iterator first, std::vector<s
     return text;
 }
 
+// As long as the words typed make it: a refusal quotes the whole pattern.
 std::string formatted(const char* format, const std::string& a, const std::string& b = "")
 {
-    char line[256];
-    snprintf(line, sizeof line, format, a.c_str(), b.c_str());
-    return line;
+    const int length = snprintf(nullptr, 0, format, a.c_str(), b.c_str());
+    if (length < 0) {
+        return std::string();
+    }
+    std::vector<char> line(static_cast<std::size_t>(length) + 1);
+    snprintf(line.data(), line.size(), format, a.c_str(), b.c_str());
+    return std::string(line.data(), static_cast<std::size_t>(length));
 }
 
 OutputFilter::Parse refused(const std::string& message)

@@ -245,7 +245,10 @@ int sleepCommand(CommandShell&, const std::string&, const ShellWords& words)
 {
     int32_t seconds = 0;
     if (readIntArgument(words, 0, seconds, false) == 0 && seconds > 0) {
-        sleep(static_cast<unsigned>(seconds));
+        // A signal handled meanwhile (Ctrl-Z and fg) cuts a sleep short.
+        for (unsigned left = static_cast<unsigned>(seconds); left > 0;) {
+            left = sleep(left);
+        }
     }
     return 0;
 }

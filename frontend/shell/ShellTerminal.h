@@ -3,9 +3,13 @@
 // The terminal of standard input while the shell runs: non-canonical and
 // without echo (the line editor echoes itself). Whatever way the program
 // ends, the operator gets the terminal back as it was: restoreTerminalSettings
-// also runs at exit() and on SIGINT, SIGTERM, SIGHUP and SIGQUIT (after which
-// the signal takes its ordinary course). Failures of the terminal calls are
-// ignored: on a pipe the shell simply reads what comes.
+// also runs at exit() and on SIGINT, SIGTERM, SIGHUP and SIGQUIT, and on the
+// faults SIGSEGV, SIGBUS, SIGFPE and SIGABRT (after which the signal takes
+// its ordinary course). While Ctrl-Z has the program stopped the terminal is
+// the operator's too; once continued, the shell's mode is applied again and
+// resumeDescriptor() becomes readable, so the editor can draw its line again.
+// Failures of the terminal calls are ignored: on a pipe the shell simply
+// reads what comes.
 namespace ShellTerminal {
 
 // Reads the settings to restore later and arms the restore at exit and on
@@ -17,5 +21,11 @@ void setRawTerminalMode(int vmin, int vtime);
 
 // Puts back what saveTerminalSettings read (nothing when it read nothing).
 void restoreTerminalSettings();
+
+// Readable after the program was continued from a stop; -1 when the restore
+// was never armed.
+int resumeDescriptor();
+// Empties it again.
+void takeResume();
 
 } // namespace ShellTerminal

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -62,10 +65,12 @@ bool terminalIsRestored(const PtyProcess& shell)
 // The shell as typed at; what it wrote after `from`, without "\r".
 class Shell {
 public:
-    explicit Shell(std::vector<std::string> arguments = {})
+    enum class Start { Alone, AsJob };
+
+    explicit Shell(std::vector<std::string> arguments = {}, Start how = Start::Alone)
     {
         arguments.insert(arguments.begin(), QVTS_BINARY);
-        started_ = process.start(arguments);
+        started_ = how == Start::AsJob ? process.startAsJob(arguments) : process.start(arguments);
     }
 
     bool started() const { return started_; }
@@ -75,6 +80,12 @@ public:
     {
         mark_ = process.output().size();
         return process.type(keys) && waitFor(text, timeoutMs);
+    }
+    // Sends the signal to qvts, then waits for `text` in what follows it.
+    bool signalAndWait(int signalNumber, const std::string& text)
+    {
+        mark_ = process.output().size();
+        return kill(process.pid(), signalNumber) == 0 && waitFor(text);
     }
     bool waitFor(const std::string& text, int timeoutMs = kWaitMs)
     {
@@ -199,15 +210,88 @@ TEST(ShellEndToEnd, QuestionMarkListsAtOnceAndHelpPagesKeyByKey)
     EXPECT_EQ(shell.process.exitStatus(), 0);
 }
 
-TEST(ShellEndToEnd, TerminalIsRestoredAfterSigterm)
+TEST(ShellEndToEnd, TerminalIsRestoredWhenASignalEndsTheProgram)
 {
+    const struct {
+        int signalNumber;
+        // A test build's sanitizers report a fault and exit instead.
+        bool sanitizersMayReport;
+    } cases[] = {
+        {SIGTERM, false}, {SIGSEGV, true}, {SIGBUS, true}, {SIGFPE, true}, {SIGABRT, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.signalNumber));
+        Shell shell;
+        ASSERT_TRUE(shell.started());
+        ASSERT_TRUE(shell.waitFor("QVTS> "));
+        ASSERT_TRUE(terminalIsRaw(shell.process));
+        ASSERT_EQ(kill(shell.process.pid(), c.signalNumber), 0);
+        ASSERT_TRUE(shell.process.wait(kWaitMs));
+        if (c.sanitizersMayReport) {
+            EXPECT_FALSE(shell.process.exitedNormally() && shell.process.exitStatus() == 0);
+        } else {
+            EXPECT_TRUE(shell.process.killedBy(c.signalNumber));
+        }
+        EXPECT_TRUE(terminalIsRestored(shell.process));
+    }
+}
+
+// The state letter of /proc/<pid>/stat: "T" while the process is stopped.
+char processState(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t nameEnd = stat.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '?';
+}
+
+TEST(ShellEndToEnd, CtrlZThatCannotStopTheProgramLeavesTheShellAsItWas)
+{
+    // Alone in its session no job-control shell could continue it, so the
+    // system does not stop it: the shell goes on in its own mode.
     Shell shell;
     ASSERT_TRUE(shell.started());
     ASSERT_TRUE(shell.waitFor("QVTS> "));
-    ASSERT_TRUE(terminalIsRaw(shell.process));
-    ASSERT_EQ(kill(shell.process.pid(), SIGTERM), 0);
+    ASSERT_TRUE(shell.typeAndWait("sh", "sh"));
+    ASSERT_TRUE(shell.signalAndWait(SIGTSTP, "\nQVTS> sh")) << shell.sinceKeys();
+    EXPECT_TRUE(terminalIsRaw(shell.process));
+    ASSERT_TRUE(shell.typeAndWait("ow ver\n", "QVTS Version 1.9\n\nQVTS> ")) << shell.sinceKeys();
+    EXPECT_EQ(shell.sinceKeys(), "ow ver\n\nQVTS Version 1.9\n\nQVTS> ");
+    ASSERT_TRUE(shell.process.type("quit\n"));
     ASSERT_TRUE(shell.process.wait(kWaitMs));
-    EXPECT_TRUE(shell.process.killedBy(SIGTERM));
+    EXPECT_EQ(shell.process.exitStatus(), 0);
+}
+
+TEST(ShellEndToEnd, CtrlZGivesTheTerminalBackAndFgTakesItAgain)
+{
+    Shell shell({}, Shell::Start::AsJob);
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitFor("QVTS> "));
+    ASSERT_TRUE(shell.typeAndWait("sh", "sh"));
+
+    ASSERT_EQ(kill(shell.process.pid(), SIGTSTP), 0);
+    ASSERT_TRUE(waitFor([&] { return processState(shell.process.pid()) == 'T'; }, kWaitMs));
+    // Stopped, the terminal is the operator's.
+    EXPECT_TRUE(terminalIsRestored(shell.process));
+    // A job-control shell reads lines in cooked mode meanwhile and leaves
+    // the terminal so.
+    struct termios cooked;
+    ASSERT_TRUE(shell.process.terminalSettings(cooked));
+    cooked.c_lflag |= ICANON | ECHO;
+    ASSERT_TRUE(shell.process.setTerminalSettings(cooked));
+
+    // Continued: the shell's mode again, the prompt and the line drawn anew.
+    ASSERT_TRUE(shell.signalAndWait(SIGCONT, "\nQVTS> sh")) << shell.sinceKeys();
+    EXPECT_TRUE(terminalIsRaw(shell.process));
+    // Every key is echoed once, by the editor, and the arrows edit again.
+    ASSERT_TRUE(shell.typeAndWait("ow ver\n", "QVTS Version 1.9\n\nQVTS> ")) << shell.sinceKeys();
+    EXPECT_EQ(shell.sinceKeys(), "ow ver\n\nQVTS Version 1.9\n\nQVTS> ");
+    ASSERT_TRUE(shell.typeAndWait(kUp, "show ver"));
+    EXPECT_EQ(shell.sinceKeys(), "show ver");
+
+    ASSERT_TRUE(shell.process.type("\x15quit\n"));
+    ASSERT_TRUE(shell.process.wait(kWaitMs));
+    EXPECT_EQ(shell.process.exitStatus(), 0);
     EXPECT_TRUE(terminalIsRestored(shell.process));
 }
 
@@ -290,13 +374,27 @@ TEST_F(LoggedInShell, AddressLogsInWithoutEchoAndShowsAsSwitchModeDoes)
               "sh tu | count\n" + std::to_string(occurrences(satellite, "\n")) + "\n\nQVTS 127.0.0.2> ");
 
     // The new password is shown nowhere afterwards.
-    ASSERT_TRUE(shell.typeAndWait("set password n3wpass\n", "Password changed successfully.\n"))
+    ASSERT_TRUE(shell.typeAndWait("set password n3wpass\n", "Password changed successfully.\n\nQVTS 127.0.0.2> "))
         << shell.sinceKeys();
     ASSERT_TRUE(shell.typeAndWait("history\n", "\nQVTS 127.0.0.2> "));
     EXPECT_NE(shell.sinceKeys().find(". set password ********\n"), std::string::npos) << shell.sinceKeys();
-    ASSERT_TRUE(shell.typeAndWait(kUp + kUp, "set password ********"));
-    EXPECT_EQ(shell.process.output().find("n3wpass", shell.process.output().find("history")), std::string::npos);
     EXPECT_EQ(sim_.state().lock()->password, "n3wpass");
+
+    // Up brings the command back without the stars that stand for the
+    // password; Enter then asks for a new one, and empty answers change
+    // nothing.
+    ASSERT_TRUE(shell.typeAndWait(kUp, "set password "));
+    EXPECT_EQ(shell.sinceKeys(), "set password ");
+    ASSERT_TRUE(shell.typeAndWait("\n", "New password: ")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("\n", "Re-enter new password: ")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("\n", "\n\aError changing password.\n\nQVTS 127.0.0.2> ")) << shell.sinceKeys();
+    EXPECT_EQ(sim_.state().lock()->password, "n3wpass");
+
+    // A fresh login: the stars are no password, the one set is.
+    ASSERT_TRUE(shell.typeAndWait("login 127.0.0.2\n", "Password: ")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("********\n", "\nInvalid password. 2 attempts left\nPassword: ")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("n3wpass\n", "\nQVTS 127.0.0.2> ")) << shell.sinceKeys();
+    EXPECT_EQ(shell.process.output().find("n3wpass", shell.process.output().find("history")), std::string::npos);
 
     ASSERT_TRUE(shell.process.type("\x15quit\n"));
     ASSERT_TRUE(shell.process.wait(kWaitMs));
@@ -345,8 +443,12 @@ TEST_F(LoggedInShell, ListThenItsNumberLogsIn)
         << shell.sinceKeys();
     EXPECT_NE(shell.sinceKeys().find("1. K60E\tIP address: 127.0.0.2\tMAC: 02-14-37-00-00-01\n"), std::string::npos)
         << shell.sinceKeys();
-    ASSERT_TRUE(shell.typeAndWait("1\n", "1\nPassword: ")) << shell.sinceKeys();
-    ASSERT_TRUE(shell.typeAndWait(std::string(kPassword) + "\n", "\nQVTS 127.0.0.2> ")) << shell.sinceKeys();
+    // Both answers are mended as a terminal would let them be: DEL takes
+    // back the wrong number, Ctrl-U a wrong start, Backspace a stray letter.
+    ASSERT_TRUE(shell.typeAndWait("9\x7f" "1\n", "1\nPassword: ")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.typeAndWait("wrong\x15" + std::string(kPassword) + "x\b\n", "\nQVTS 127.0.0.2> "))
+        << shell.sinceKeys();
+    EXPECT_EQ(shell.sinceKeys().find("Invalid password"), std::string::npos) << shell.sinceKeys();
     ASSERT_TRUE(shell.typeAndWait("show device\n", "Device Type:\tK60E\n")) << shell.sinceKeys();
     ASSERT_TRUE(shell.process.type("exit\n"));
     ASSERT_TRUE(shell.process.wait(kWaitMs));
@@ -400,6 +502,21 @@ TEST_F(LoggedInShell, SwitchLoginOpensTheShellOnlyWhenItSucceeds)
 } // namespace
 
 namespace {
+
+TEST_F(LoggedInShell, BackspaceMendsThePasswordAnswer)
+{
+    Shell shell({"127.0.0.2"});
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitFor("Password: "));
+    // The stray letter would make the eighth character, which counts.
+    ASSERT_TRUE(shell.typeAndWait(std::string(kPassword) + "x\b\n", "QVTS Utility\n\nQVTS 127.0.0.2> "))
+        << shell.sinceKeys();
+    EXPECT_EQ(shell.sinceKeys().find("Invalid password"), std::string::npos) << shell.sinceKeys();
+    EXPECT_EQ(shell.process.output().find(kPassword), std::string::npos);
+    ASSERT_TRUE(shell.process.type("quit\n"));
+    ASSERT_TRUE(shell.process.wait(kWaitMs));
+    EXPECT_EQ(shell.process.exitStatus(), 0);
+}
 
 TEST_F(LoggedInShell, ALongPasswordAnswerIsTakenWholeAndNeverRunAsACommand)
 {

@@ -20,14 +20,47 @@ int remainingMs(Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// In the forked child: runs the program in a foreground process group of
+// its own, waits for it and ends as it ended. Only async-signal-safe calls.
+[[noreturn]] void runAsJob(char** words, int jobPipe)
+{
+    const pid_t job = ::fork();
+    if (job == 0) {
+        // A job-control shell's child takes the terminal itself; from the
+        // background that would stop it with SIGTTOU, so that waits.
+        sigset_t ttou;
+        sigset_t before;
+        ::sigemptyset(&ttou);
+        ::sigaddset(&ttou, SIGTTOU);
+        ::sigprocmask(SIG_BLOCK, &ttou, &before);
+        ::setpgid(0, 0);
+        ::tcsetpgrp(STDIN_FILENO, ::getpid());
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        ::execv(words[0], words);
+        ::_exit(127);
+    }
+    if (job < 0)
+        ::_exit(127);
+    ::setpgid(job, job);
+    const ssize_t written = ::write(jobPipe, &job, sizeof job);
+    (void)written;
+    ::close(jobPipe);
+    int status = 0;
+    while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        ::signal(WTERMSIG(status), SIG_DFL);
+        ::kill(::getpid(), WTERMSIG(status));
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
 } // namespace
 
 PtyProcess::~PtyProcess()
 {
-    if (pid_ > 0 && !reaped_) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status_, 0);
-    }
+    if (pid_ > 0 && !reaped_)
+        killChild();
     if (master_ >= 0)
         ::close(master_);
     if (slave_ >= 0)
@@ -36,6 +69,16 @@ PtyProcess::~PtyProcess()
 
 bool PtyProcess::start(const std::vector<std::string>& argv)
 {
+    return startProcess(argv, false);
+}
+
+bool PtyProcess::startAsJob(const std::vector<std::string>& argv)
+{
+    return startProcess(argv, true);
+}
+
+bool PtyProcess::startProcess(const std::vector<std::string>& argv, bool asJob)
+{
     if (pid_ > 0 || argv.empty())
         return false;
     std::vector<char*> words;
@@ -43,19 +86,42 @@ bool PtyProcess::start(const std::vector<std::string>& argv)
         words.push_back(const_cast<char*>(word.c_str()));
     words.push_back(nullptr);
 
+    int jobPipe[2] = {-1, -1};
+    if (asJob && ::pipe2(jobPipe, O_CLOEXEC) != 0)
+        return false;
     struct winsize size = {};
     size.ws_row = 24;
     size.ws_col = 80;
     const pid_t pid = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (pid < 0)
-        return false;
     if (pid == 0) {
+        if (asJob) {
+            ::close(jobPipe[0]);
+            runAsJob(words.data(), jobPipe[1]);
+        }
         ::execv(words[0], words.data());
         ::_exit(127);
     }
+    if (asJob)
+        ::close(jobPipe[1]);
+    if (pid < 0) {
+        if (asJob)
+            ::close(jobPipe[0]);
+        return false;
+    }
     pid_ = pid;
+    program_ = pid;
     slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (asJob) {
+        // The job's number comes at once; the bound only guards a broken fork.
+        struct pollfd poller = {jobPipe[0], POLLIN, 0};
+        pid_t job = -1;
+        const bool told = ::poll(&poller, 1, 10000) > 0 && ::read(jobPipe[0], &job, sizeof job) == sizeof job;
+        ::close(jobPipe[0]);
+        if (!told)
+            return false;
+        program_ = job;
+    }
     return true;
 }
 
@@ -118,6 +184,21 @@ bool PtyProcess::terminalSettings(struct termios& settings) const
     return slave_ >= 0 && ::tcgetattr(slave_, &settings) == 0;
 }
 
+bool PtyProcess::setTerminalSettings(const struct termios& settings)
+{
+    return slave_ >= 0 && ::tcsetattr(slave_, TCSANOW, &settings) == 0;
+}
+
+void PtyProcess::killChild()
+{
+    // The job first: its parent reaps it only once it has ended.
+    if (program_ != pid_)
+        ::kill(program_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status_, 0);
+    reaped_ = true;
+}
+
 bool PtyProcess::wait(int timeoutMs)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -128,9 +209,7 @@ bool PtyProcess::wait(int timeoutMs)
             break;
         }
         if (remainingMs(deadline) == 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status_, 0);
-            reaped_ = true;
+            killChild();
             pump(0);
             return false;
         }

@@ -20,7 +20,14 @@ public:
     PtyProcess& operator=(const PtyProcess&) = delete;
 
     bool start(const std::vector<std::string>& argv);
-    pid_t pid() const { return pid_; }
+    // Starts the program as a job-control shell starts a foreground job: in
+    // a process group of its own that owns the terminal, under a parent that
+    // stays in the terminal's session. Ctrl-Z (SIGTSTP) then stops it as at
+    // a real terminal; a session leader alone in its group is never stopped
+    // by it. The parent ends as the program ends, with its status.
+    bool startAsJob(const std::vector<std::string>& argv);
+    // The program's process.
+    pid_t pid() const { return program_; }
 
     bool type(const std::string& keys);
     // Reads until what was written since `from` (an offset into output())
@@ -32,6 +39,8 @@ public:
 
     // The settings of the child's terminal as they are now.
     bool terminalSettings(struct termios& settings) const;
+    // Puts settings on it, as a job-control shell does while its job is stopped.
+    bool setTerminalSettings(const struct termios& settings);
 
     // Waits for the child to end (killed with SIGKILL at the deadline).
     bool wait(int timeoutMs);
@@ -40,9 +49,12 @@ public:
     bool killedBy(int signal) const { return reaped_ && WIFSIGNALED(status_) && WTERMSIG(status_) == signal; }
 
 private:
+    bool startProcess(const std::vector<std::string>& argv, bool asJob);
     void pump(int timeoutMs);
+    void killChild();
 
-    pid_t pid_ = -1;
+    pid_t pid_ = -1;       // the child this object reaps
+    pid_t program_ = -1;   // the program: the child itself, or its job
     int master_ = -1;
     int slave_ = -1;   // kept open so the settings stay readable after the child ends
     bool reaped_ = false;

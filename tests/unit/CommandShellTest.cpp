@@ -282,6 +282,9 @@ TEST(CommandShellWords, SplitsOnBlanksPipesAndQuotes)
 TEST(OutputFilterParse, RefusesWhatCannotBeBuiltAndAnswersHelp)
 {
     using Outcome = OutputFilter::Parse::Outcome;
+    // Longer than any fixed line: the refusal still quotes it whole.
+    const std::string longWord(300, 'x');
+    const std::string manyPluses = "a" + std::string(300, '+');
     const struct {
         std::vector<std::string> segment;
         Outcome outcome;
@@ -305,6 +308,11 @@ TEST(OutputFilterParse, RefusesWhatCannotBeBuiltAndAnswersHelp)
          {"Pattern \"a++++++++++++++++++++++++\" is too complex"}},
         {{"grep", "a\\{1,32767\\}"}, Outcome::Refused, {"Pattern \"a\\{1,32767\\}\" is too complex"}},
         {{"grep", "a++++++++++++++++++++++++"}, Outcome::Built, {}},
+        {{"grep", "[" + longWord}, Outcome::Refused, {"Invalid pattern \"[" + longWord + "\""}},
+        {{"egrep", longWord, "(" + longWord}, Outcome::Refused,
+         {"Invalid pattern \"" + longWord + " (" + longWord + "\""}},
+        {{"sort" + longWord}, Outcome::Refused, {"Invalid filter \"sort" + longWord + "\""}},
+        {{"egrep", manyPluses}, Outcome::Refused, {"Pattern \"" + manyPluses + "\" is too complex"}},
         {{"count", "?"}, Outcome::Help, {"  <cr>"}},
         {{"include", "?"}, Outcome::Help, {"  WORD"}},
         {{"include", "x", "?"}, Outcome::Help, {"  WORD", "  <cr>"}},
@@ -421,6 +429,36 @@ TEST_F(ShellFixture, HistoryKeepsTheNewest256AndMasksSecretArguments)
     EXPECT_EQ(shell.historyText("set password x | count"), "set password ******** | count");
     EXPECT_EQ(shell.historyText("set password"), "set password");
     EXPECT_EQ(shell.historyText("show version"), "show version");
+}
+
+TEST_F(ShellFixture, RecallNeverBringsBackAPasswordOrItsMask)
+{
+    registerShellCommands(shell);
+    const struct {
+        const char* typed;
+        const char* listed;
+        const char* recalled;
+    } cases[] = {
+        {"set password secret1", "set password ********", "set password "},
+        {"SE PASS 'two words' | count", "SE PASS ******** | count", "SE PASS "},
+        {"set password", "set password", "set password "},
+        {"show version", "show version", "show version"},
+        {"sleep 0 ********", "sleep 0 ********", "sleep 0 ********"},
+    };
+    for (const auto& c : cases) {
+        shell.addHistory(shell.historyText(c.typed));
+    }
+    ASSERT_EQ(shell.history().size(), 5u);
+    ASSERT_EQ(shell.recallLines().size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(shell.history()[i], cases[i].listed) << cases[i].typed;
+        EXPECT_EQ(shell.recallLines()[i], cases[i].recalled) << cases[i].typed;
+    }
+    // The listing and the recall drop their oldest line together.
+    for (int i = 0; i < 256; ++i) {
+        shell.addHistory("show version");
+    }
+    EXPECT_EQ(shell.history(), shell.recallLines());
 }
 
 TEST_F(ShellFixture, LongHelpListingStopsAtMoreUntilAKey)
