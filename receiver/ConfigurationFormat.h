@@ -31,7 +31,9 @@ enum LoadResult {
     // the model missing.
     LOAD_BAD_VALUE = 14,
     LOAD_TOO_LARGE = 15, // over kMaxFileBytes
-    LOAD_TOO_DEEP = 16,  // elements nested deeper than kMaxNesting
+    // Elements nested deeper than kMaxNesting, or markup whose nesting the
+    // scan cannot follow (see XmlNesting.h).
+    LOAD_TOO_DEEP = 16,
 };
 
 // Bounds on a file before the parser sees it: the writer's largest file is

@@ -24,6 +24,17 @@ inline void writeFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// A configuration file's root with `levels` elements nested in it, never
+// closed. The XML parser descends into each by recursion: 40,000 levels
+// overflow its stack.
+inline std::string deeplyNestedConfiguration(int levels)
+{
+    std::string text = "<K40_CONFIG>";
+    for (int i = 0; i < levels; ++i)
+        text += "<a>";
+    return text;
+}
+
 class TempDirectory {
 public:
     TempDirectory()

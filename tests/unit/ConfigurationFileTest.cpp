@@ -109,6 +109,13 @@ std::unique_ptr<FilledK60<K60E>> configuredK60E()
 class ConfigurationFileTest : public testing::Test {
 protected:
     std::string path(const std::string& name) { return files_.file(name); }
+    // What the writer writes for configuredK60E().
+    std::string writtenK60E()
+    {
+        const std::string good = path("good.xml");
+        EXPECT_EQ(0, configuredK60E()->saveConfiguration(good));
+        return readFile(good);
+    }
 
     TempDirectory files_;
     const std::string& directory_ = files_.path();
@@ -380,13 +387,19 @@ TEST_F(ConfigurationFileTest, StreamModes)
     }
 }
 
+// `text` with every `from` replaced by `to`, which must be there.
+std::string editedEverywhere(std::string text, const std::string& from, const std::string& to)
+{
+    EXPECT_NE(text.find(from), std::string::npos) << from;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 // Every failure, wherever it is found, leaves the receiver object as it was.
 TEST_F(ConfigurationFileTest, AFailedLoadStagesNothing)
 {
-    auto written = configuredK60E();
-    const std::string good = path("good.xml");
-    ASSERT_EQ(0, written->saveConfiguration(good));
-    const std::string goodText = readFile(good);
+    const std::string goodText = writtenK60E();
 
     struct Case {
         const char* name;
@@ -414,12 +427,8 @@ TEST_F(ConfigurationFileTest, AFailedLoadStagesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto r = configuredK60E();
-        std::string text = goodText;
-        ASSERT_NE(text.find(c.from), std::string::npos);
-        for (size_t at = text.find(c.from); at != std::string::npos; at = text.find(c.from, at + c.to.size()))
-            text.replace(at, c.from.size(), c.to);
         const std::string file = path("bad.xml");
-        writeFile(file, text);
+        writeFile(file, editedEverywhere(goodText, c.from, c.to));
         EXPECT_EQ(c.result, r->loadConfiguration(file, true));
         expectNothingStaged(*r, kK60ELists);
     }
@@ -445,25 +454,12 @@ TEST_F(ConfigurationFileTest, AFailedLoadStagesNothing)
     }
 }
 
-// Every file edited from one the writer wrote: `from` replaced everywhere
-// by `to`, which must be there.
-std::string editedEverywhere(std::string text, const std::string& from, const std::string& to)
-{
-    EXPECT_NE(text.find(from), std::string::npos) << from;
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // What the writer always writes must be there, and every value must be one
 // the receiver can take: one the setting's own command would take, a table
 // entry that names something, a number that fits its field.
 TEST_F(ConfigurationFileTest, AValueTheReceiverCannotTakeFailsTheLoad)
 {
-    auto written = configuredK60E();
-    const std::string good = path("good.xml");
-    ASSERT_EQ(0, written->saveConfiguration(good));
-    const std::string goodText = readFile(good);
+    const std::string goodText = writtenK60E();
 
     struct Case {
         const char* name;
@@ -535,10 +531,7 @@ TEST_F(ConfigurationFileTest, AValueTheReceiverCannotTakeFailsTheLoad)
 
 TEST_F(ConfigurationFileTest, ValuesAtTheEdgesOfTheirRangesLoad)
 {
-    auto written = configuredK60E();
-    const std::string good = path("good.xml");
-    ASSERT_EQ(0, written->saveConfiguration(good));
-    const std::string goodText = readFile(good);
+    const std::string goodText = writtenK60E();
 
     struct Case {
         std::string from;
@@ -651,10 +644,7 @@ TEST_F(ConfigurationFileTest, K80TunerValues)
 // refused before it is parsed; a file within both bounds loads.
 TEST_F(ConfigurationFileTest, AFileTooLargeOrNestedTooDeepIsRefusedUnparsed)
 {
-    auto written = configuredK60E();
-    const std::string good = path("good.xml");
-    ASSERT_EQ(0, written->saveConfiguration(good));
-    const std::string goodText = readFile(good);
+    const std::string goodText = writtenK60E();
     const size_t insideContent = goodText.find("<CONTENT>") + std::string("<CONTENT>").size();
 
     // `levels` more levels of an element the reader ignores, inside CONTENT
@@ -673,12 +663,7 @@ TEST_F(ConfigurationFileTest, AFileTooLargeOrNestedTooDeepIsRefusedUnparsed)
         const std::string close = "-->";
         return goodText + open + std::string(size - goodText.size() - open.size() - close.size(), ' ') + close;
     };
-    std::string deepOpen = "<K40_CONFIG>";
-    std::string deepClosed = "<K40_CONFIG>";
-    for (int i = 0; i < 40000; ++i) {
-        deepOpen += "<a>";
-        deepClosed += "<a>";
-    }
+    std::string deepClosed = deeplyNestedConfiguration(40000);
     for (int i = 0; i < 40000; ++i)
         deepClosed += "</a>";
     deepClosed += "</K40_CONFIG>";
@@ -691,7 +676,7 @@ TEST_F(ConfigurationFileTest, AFileTooLargeOrNestedTooDeepIsRefusedUnparsed)
     const Case cases[] = {
         {"as deep as allowed", nestedInContent(kMaxNesting - 2), LOAD_OK},
         {"one level deeper", nestedInContent(kMaxNesting - 1), LOAD_TOO_DEEP},
-        {"40000 levels never closed", deepOpen, LOAD_TOO_DEEP},
+        {"40000 levels never closed", deeplyNestedConfiguration(40000), LOAD_TOO_DEEP},
         {"40000 levels closed", deepClosed, LOAD_TOO_DEEP},
         {"as large as allowed", paddedTo(kMaxFileBytes), LOAD_OK},
         {"one byte larger", paddedTo(kMaxFileBytes + 1), LOAD_TOO_LARGE},

@@ -8,19 +8,9 @@
 #include <vector>
 
 #include "receiver/XmlNesting.h"
+#include "tests/support/XmlDepth.h"
 
 namespace {
-
-// How deep the parser's elements nest; a parse that fails keeps what it
-// read up to there, so this is how deep it descended.
-int parsedDepth(const TiXmlNode* node)
-{
-    int deepest = 0;
-    for (const TiXmlNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling())
-        if (child->ToElement() != nullptr)
-            deepest = std::max(deepest, 1 + parsedDepth(child));
-    return deepest;
-}
 
 int parsedDepth(const std::string& text)
 {
@@ -108,6 +98,10 @@ TEST(XmlNesting, NeverSeesLessDepthThanTheParser)
         std::string text;
         for (int n = length(random); n > 0; --n)
             text += fragments[pick(random)];
+        // What the scan refuses at any depth never reaches the parser,
+        // which reads past the end of some such texts.
+        if (!nestsWithin(text, 1000))
+            continue;
         const int depth = parsedDepth(text);
         if (depth > 0) {
             ++descended;
