@@ -608,8 +608,8 @@ void ConfigurationReader::stageCipherSaber()
     if (!has(CIPHER_SABER_ITERATIONS) || cipherSaber == nullptr)
         return;
     const std::string iterations = required(cipherSaber, kIterations);
-    // 0 is what a receiver reports that was never given a count; the
-    // commit sends it as 1.
+    // 0 is the count of a receiver that was never given one (its commit
+    // sends 0 as 1): the file saved from it must load back.
     if (isZeroText(iterations))
         stage(CIPHER_SABER_ITERATIONS, iterations);
     else

@@ -385,6 +385,15 @@ TEST_F(ConfigurationFileTest, StreamModes)
         EXPECT_EQ(r->getValue(STREAM_DESTINATION_IP, 1)->text, *c.forwardAll == '1' ? "239.9.9.9" : "0")
             << "the stream destination counts only when every PID is forwarded";
     }
+
+    // Every file that forwards all PIDs says where to; without it the stream
+    // would go to address 0.
+    auto r = configuredK60E();
+    std::string text = configurationText("");
+    text.replace(text.find("Selected"), 8, "ALL");
+    writeFile(path("modes.xml"), text);
+    EXPECT_EQ(LOAD_BAD_VALUE, r->loadConfiguration(path("modes.xml"), true));
+    expectNothingStaged(*r, kK60ELists);
 }
 
 // `text` with every `from` replaced by `to`, which must be there.
