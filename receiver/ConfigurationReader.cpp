@@ -278,7 +278,10 @@ int findRequiredElements(const TiXmlDocument& document, bool applyNetwork, Requi
 // address it stands for, a number out of the range the setting's command
 // takes, a name that names no value) and an attribute that the writer always
 // writes for the model but the file lacks mark the load failed; staging goes
-// on, and the caller discards it all.
+// on, and the caller discards it all. The switches and words that the format
+// gives a value of their own when absent (automatic rate, MODCOD, ISI, search
+// type, line compensation, tone, stream mode) take that value, so that files
+// written before a model had them still load.
 class ConfigurationReader {
 public:
     ConfigurationReader(Receiver& receiver, const RequiredElements& elements)
@@ -340,6 +343,8 @@ private:
         stage(id, intToText(code, digits, 10));
     }
     void stageSwitch(int id, const char* word) { stage(id, switchText(id, word)); }
+    // Switches that files from before the model had them lack: off.
+    void stageSwitchOrOff(int id, const char* word) { stage(id, word != nullptr ? switchText(id, word) : kZero); }
 
     void stageEntry(int id, int index, const std::string& text) { receiver_.setListValue(id, index, text); }
     // A table entry has no value of the receiver's own to keep: an empty text
@@ -376,7 +381,7 @@ void ConfigurationReader::stageSignal()
     const TiXmlElement* signal = elements_.signal;
     stageValue(LBAND_FREQUENCY, required(signal, kRf));
     const std::string symbolRate = required(signal, kSymbolRate);
-    const char* autoSymbolRate = has(AUTO_SYMBOL_RATE) ? required(signal, kAutoSymbolRate) : nullptr;
+    const char* autoSymbolRate = has(AUTO_SYMBOL_RATE) ? attribute(signal, kAutoSymbolRate) : nullptr;
     // A rate of 0 asks for the automatic rate, as the symbol rate command
     // takes it, where the model has one and the file turns it on.
     if (autoSymbolRate != nullptr && isZeroText(symbolRate) &&
@@ -384,12 +389,17 @@ void ConfigurationReader::stageSignal()
         stage(SYMBOL_RATE, symbolRate);
     else
         stageValue(SYMBOL_RATE, symbolRate);
-    if (autoSymbolRate != nullptr)
-        stageSwitch(AUTO_SYMBOL_RATE, autoSymbolRate);
+    if (has(AUTO_SYMBOL_RATE))
+        stageSwitchOrOff(AUTO_SYMBOL_RATE, autoSymbolRate);
     if (has(GOLD_CODE))
         stageValue(GOLD_CODE, required(signal, kGoldCode));
-    if (has(TARGET_MODCOD))
-        stageName(TARGET_MODCOD, required(signal, kModcod));
+    if (has(TARGET_MODCOD)) {
+        // No MODCOD in the file: no target, as the format has it.
+        if (const char* modcod = attribute(signal, kModcod))
+            stageName(TARGET_MODCOD, modcod);
+        else
+            stage(TARGET_MODCOD, kZero);
+    }
     if (has(ISI_ENABLE)) {
         // Written only while the filter is on.
         if (const char* isi = attribute(signal, kIsi)) {
@@ -402,10 +412,11 @@ void ConfigurationReader::stageSignal()
             stage(INPUT_STREAM_IDENTIFIER_MASK, kZero);
         }
     }
-    const char* searchType = required(signal, kSearchType);
     if (has(DVB_SIGNAL_TYPE_CONTROL)) {
-        // A word that names no search type stages nothing.
-        const int code = searchTypeFromWord(searchType);
+        // A word that names no search type stages nothing; no word at all is
+        // the automatic search.
+        const char* searchType = attribute(signal, kSearchType);
+        const int code = searchType != nullptr ? searchTypeFromWord(searchType) : 0;
         if (code >= 0) {
             char digits[12];
             stage(DVB_SIGNAL_TYPE_CONTROL, intToText(code, digits, 10));
@@ -422,16 +433,14 @@ void ConfigurationReader::stageLnb()
     stageSwitch(LNB_POWER, required(control, kPower));
     stageSwitch(BAND, required(control, kBand));
     stageSwitch(POLARITY, required(control, kPolarization));
-    const char* longLine = required(control, kLongLineCompensation);
     if (has(LONG_LINE_COMPENSATION_SWITCH))
-        stageSwitch(LONG_LINE_COMPENSATION_SWITCH, longLine);
+        stageSwitchOrOff(LONG_LINE_COMPENSATION_SWITCH, attribute(control, kLongLineCompensation));
     if (has(BAND_SWITCHING_TONE_FREQUENCY))
-        stageSwitch(BAND_SWITCHING_TONE_FREQUENCY, required(spec, kHiLowBandTone));
+        stageSwitchOrOff(BAND_SWITCHING_TONE_FREQUENCY, attribute(spec, kHiLowBandTone));
     // A model with both voltage switches has its pair written in
     // "PolaritySwitchingVoltages", and nothing for both on.
     const bool pairWritten = has(HI_VOLTAGE_SWITCH) && has(POLARITY_SWITCHING_VOLTAGE);
-    const char* hiVoltageMode = has(HI_VOLTAGE_SWITCH) && !pairWritten ? required(control, kHiVoltageMode)
-                                                                         : attribute(control, kHiVoltageMode);
+    const char* hiVoltageMode = attribute(control, kHiVoltageMode);
     if (hiVoltageMode != nullptr && *hiVoltageMode != '\0') {
         if (has(HI_VOLTAGE_SWITCH))
             stageSwitch(HI_VOLTAGE_SWITCH, hiVoltageMode);
@@ -439,8 +448,13 @@ void ConfigurationReader::stageLnb()
     }
     bool hiVoltage = false;
     bool polarityVoltage = false;
-    if (!voltagePairFromWord(attribute(spec, kPolaritySwitchingVoltages), &hiVoltage, &polarityVoltage))
+    if (!voltagePairFromWord(attribute(spec, kPolaritySwitchingVoltages), &hiVoltage, &polarityVoltage)) {
+        // A model with the one switch has it written as "HiVoltageMode":
+        // without either word the cleared value would go out unasked.
+        if (has(HI_VOLTAGE_SWITCH) && !pairWritten)
+            failed_ = true;
         return;
+    }
     if (has(HI_VOLTAGE_SWITCH))
         stage(HI_VOLTAGE_SWITCH, hiVoltage ? kOne : kZero);
     if (has(POLARITY_SWITCHING_VOLTAGE))
@@ -476,8 +490,9 @@ void ConfigurationReader::stageMiniPat()
 void ConfigurationReader::stageStreamMode()
 {
     const TiXmlElement* stream = elements_.transportStream;
-    const char* pids = required(stream, kPids);
-    if (std::strncmp(pids, kAllPrefix, std::strlen(kAllPrefix)) == 0) {
+    // No "PIDS" is no stream of all PIDs.
+    const char* pids = attribute(stream, kPids);
+    if (pids != nullptr && std::strncmp(pids, kAllPrefix, std::strlen(kAllPrefix)) == 0) {
         if (has(FORWARD_ALL_FLAG))
             stage(FORWARD_ALL_FLAG, kOne);
         stage(FORWARD_NULLS_FLAG, sameText(pids, kAllPidsButNull) ? kZero : kOne);

@@ -365,8 +365,8 @@ TEST_F(ConfigurationFileTest, StreamModes)
         {"ALL Minus NULL", "1", "0", LOAD_OK},
         {"ALLOW", "1", "1", LOAD_OK},
         {"all", "0", "0", LOAD_OK},
-        // Every file the writer writes names its stream mode.
-        {nullptr, "0", "0", LOAD_BAD_VALUE},
+        // No stream mode named: the listed PIDs.
+        {nullptr, "0", "0", LOAD_OK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pids != nullptr ? c.pids : "none");
@@ -479,17 +479,13 @@ TEST_F(ConfigurationFileTest, AValueTheReceiverCannotTakeFailsTheLoad)
         // Attributes the writer always writes for this model.
         {"no frequency", " RF=\"1210\"", ""},
         {"no symbol rate", " SymbolRate=\"27500\"", ""},
-        {"no search type", " SearchType=\"DVBS2\"", ""},
         {"no LO frequency", " LOFrequency=\"10750\"", ""},
-        {"no tone frequency", " HiLowBandTone=\"44\"", ""},
         {"no LNB power", " Power=\"ON\"", ""},
         {"no band", " Band=\"Low\"", ""},
         {"no polarization", " Polarization=\"Horizontal/Left\"", ""},
-        {"no line compensation", " LongLineCompensation=\"OFF\"", ""},
         {"no receiver address", " ReceiverIP=\"10.1.2.3\"", ""},
         {"no status port", " StatusDestinationPort=\"6000\"", ""},
         {"no IGMP", " IGMPFilter=\"ON\"", ""},
-        {"no stream mode", " PIDS=\"Selected\"", ""},
         {"PID without number", "PID Number=\"512\"", "PID"},
         {"PID without processing", " Processing=\"MPE\"", ""},
         {"destination without address", " IPAddress=\"239.1.1.2\"", ""},
@@ -535,6 +531,33 @@ TEST_F(ConfigurationFileTest, AValueTheReceiverCannotTakeFailsTheLoad)
         writeFile(file, editedEverywhere(goodText, c.from, c.to));
         EXPECT_EQ(LOAD_BAD_VALUE, r->loadConfiguration(file, true));
         expectNothingStaged(*r, kK60ELists);
+    }
+}
+
+// Switches and words that the format gives a value of their own when they
+// are absent take that value: files written before a model had them load.
+TEST_F(ConfigurationFileTest, AbsentSwitchesTakeTheFormatsOwnValue)
+{
+    const std::string goodText = writtenK60E();
+    const struct {
+        const char* name;
+        std::string from;
+        int id;
+        const char* staged;
+    } cases[] = {
+        {"no search type: automatic", " SearchType=\"DVBS2\"", DVB_SIGNAL_TYPE_CONTROL, "0"},
+        {"no tone frequency: off", " HiLowBandTone=\"44\"", BAND_SWITCHING_TONE_FREQUENCY, "0"},
+        {"no line compensation: off", " LongLineCompensation=\"OFF\"", LONG_LINE_COMPENSATION_SWITCH, "0"},
+        {"no stream mode: the listed PIDs", " PIDS=\"Selected\"", FORWARD_ALL_FLAG, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = configuredK60E();
+        ASSERT_NE(goodText.find(c.from), std::string::npos);
+        const std::string file = path("older.xml");
+        writeFile(file, editedEverywhere(goodText, c.from, ""));
+        EXPECT_EQ(LOAD_OK, r->loadConfiguration(file, true));
+        EXPECT_EQ(r->getValue(c.id, 1)->text, c.staged) << parameterName(c.id);
     }
 }
 
@@ -629,9 +652,11 @@ TEST_F(ConfigurationFileTest, K80TunerValues)
         {"gold code just beyond", {{"\"70000\"", "\"262142\""}}, LOAD_BAD_VALUE, {}},
         {"stream identifier beyond a byte", {{"ISI=\"5\"", "ISI=\"999\""}}, LOAD_BAD_VALUE, {}},
         {"stream identifier just beyond", {{"ISI=\"5\"", "ISI=\"256\""}}, LOAD_BAD_VALUE, {}},
-        {"no automatic symbol rate switch", {{" AutoSR=\"OFF\"", ""}}, LOAD_BAD_VALUE, {}},
+        {"no automatic symbol rate switch: off", {{" AutoSR=\"OFF\"", ""}}, LOAD_OK, {{AUTO_SYMBOL_RATE, "0"}}},
+        {"rate 0 without the automatic switch", {{" AutoSR=\"OFF\"", ""}, {"\"27500\"", "\"0\""}}, LOAD_BAD_VALUE,
+         {}},
         {"no gold code", {{" GoldCode=\"70000\"", ""}}, LOAD_BAD_VALUE, {}},
-        {"no MODCOD", {{" MODCOD=\"3/4 8PSK\"", ""}}, LOAD_BAD_VALUE, {}},
+        {"no MODCOD: no target", {{" MODCOD=\"3/4 8PSK\"", ""}}, LOAD_OK, {{TARGET_MODCOD, "0"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -713,8 +738,8 @@ TEST_F(ConfigurationFileTest, AFileTooLargeOrNestedTooDeepIsRefusedUnparsed)
     expectNothingStaged(*r, kK60ELists);
 }
 
-// MODCOD is written for every model that has it: a file without it does
-// not load either.
+// A MODCOD that names no value fails the load; a file without one asks for
+// no target.
 TEST_F(ConfigurationFileTest, AModcodThatNamesNoValueFailsTheLoad)
 {
     FakeReceiver r({TARGET_MODCOD, LBAND_FREQUENCY});
@@ -730,7 +755,7 @@ TEST_F(ConfigurationFileTest, AModcodThatNamesNoValueFailsTheLoad)
         {"3/4 8PSK", LOAD_OK, "14"},
         {"3/4 8psk", LOAD_BAD_VALUE, "7"},
         {"", LOAD_BAD_VALUE, "7"},
-        {nullptr, LOAD_BAD_VALUE, "7"},
+        {nullptr, LOAD_OK, "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.modcod != nullptr ? c.modcod : "absent");
@@ -740,6 +765,35 @@ TEST_F(ConfigurationFileTest, AModcodThatNamesNoValueFailsTheLoad)
         writeFile(file, configurationText("", "", signal));
         EXPECT_EQ(c.result, r.loadConfiguration(file, true));
         EXPECT_EQ(r.getValue(TARGET_MODCOD, 1)->text, c.staged);
+        r.discardPendingChanges();
+    }
+}
+
+// A model with the one voltage switch has it written as "HiVoltageMode"; an
+// older file may give it as a voltage pair instead. Without either the load
+// fails rather than switch the high voltage off unasked.
+TEST_F(ConfigurationFileTest, TheSingleVoltageSwitchNeedsAWord)
+{
+    FakeReceiver r({HI_VOLTAGE_SWITCH, LBAND_FREQUENCY});
+    r.set(HI_VOLTAGE_SWITCH, "1").set(LBAND_FREQUENCY, "1200");
+    r.discardPendingChanges();
+    const std::string file = path("voltage.xml");
+    const struct {
+        const char* name;
+        std::string lnbSpec;
+        std::string lnbControl;
+        int result;
+        const char* staged;
+    } cases[] = {
+        {"mode word", kLnbSpec, kLnbControl + " HiVoltageMode=\"OFF\"", LOAD_OK, "0"},
+        {"voltage pair", kLnbSpec + " PolaritySwitchingVoltages=\"12 &amp; 20\"", kLnbControl, LOAD_OK, "1"},
+        {"neither", kLnbSpec, kLnbControl, LOAD_BAD_VALUE, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, configurationText("", "", kSignal, c.lnbSpec, c.lnbControl));
+        EXPECT_EQ(c.result, r.loadConfiguration(file, true));
+        EXPECT_EQ(r.getValue(HI_VOLTAGE_SWITCH, 1)->text, c.staged);
         r.discardPendingChanges();
     }
 }
