@@ -7,6 +7,7 @@
 #include "frontend/CommandSupport.h"
 #include "receiver/Receiver.h"
 #include "receiver/RegularFile.h"
+#include "receiver/SettingRanges.h"
 #include "receiver/TextUtil.h"
 
 namespace {
@@ -32,19 +33,19 @@ struct NumericSetting {
 };
 
 const NumericSetting goldCodeSetting = {
-    GOLD_CODE, 0, 262141,
+    GOLD_CODE, SettingRanges::kGoldCode.low, SettingRanges::kGoldCode.high,
     "\nInvalid gold code specified.  Must be between 0 and 262141.\n",
     "\nModulator gold code changed successfully.\n",
     "\n\aError changing modulator gold code.\n",
 };
 const NumericSetting inputStreamIdSetting = {
-    INPUT_STREAM_IDENTIFIER, 0, 255,
+    INPUT_STREAM_IDENTIFIER, SettingRanges::kInputStreamId.low, SettingRanges::kInputStreamId.high,
     "\nInvalid Input Stream Identifier specified.  Must be between 0 and 255.\n",
     "\nInput Stream Identifier changed successfully.\n",
     "\n\aError changing Input Stream Identifier.\n",
 };
 const NumericSetting cipherIterationsSetting = {
-    CIPHER_SABER_ITERATIONS, 1, 5,
+    CIPHER_SABER_ITERATIONS, SettingRanges::kCipherIterations.low, SettingRanges::kCipherIterations.high,
     "\nInvalid Cipher Saber iteration count specified.  Must be between 1 and 5.\n",
     "\nCipher Saber iteration count changed successfully.\n",
     "\n\aError changing Cipher Saber iteration count.\n",

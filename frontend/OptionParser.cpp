@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "receiver/SettingRanges.h"
+
 const char* programName = nullptr;
 CommandLineOptions commandLineOptions;
 
@@ -148,19 +150,20 @@ const SwitchRow switchTable[] = {
     intListRow("-addcam", &O::addcam, 1, 32),
     intListRow("-delcam", &O::delcam, 1, 32),
     flagRow("-shcam", &O::shcam),
-    rangedIntRow("-camwatchdog", &O::camwatchdog, 0, 254),
+    rangedIntRow("-camwatchdog", &O::camwatchdog, SettingRanges::kCamWatchdog.low, SettingRanges::kCamWatchdog.high),
     textListRow("-addvprog", &O::addvprog, 3, 64),
     textListRow("-delvprog", &O::delvprog, 3, 64),
     intRow("-adddprog", &O::adddprog),
     intRow("-deldprog", &O::deldprog),
     flagRow("-shvprog", &O::shvprog),
     flagRow("-shguide", &O::shguide),
-    rangedIntRow("-goldcode", &O::goldcode, 0, 262141),
+    rangedIntRow("-goldcode", &O::goldcode, SettingRanges::kGoldCode.low, SettingRanges::kGoldCode.high),
     textRow("-isi", &O::isi),
-    rangedIntRow("-setisi", &O::setisi, 0, 255),
+    rangedIntRow("-setisi", &O::setisi, SettingRanges::kInputStreamId.low, SettingRanges::kInputStreamId.high),
     textListRow("-modcod", &O::modcod, 1, 2),
     textRow("-setcipherkey", &O::setcipherkey),
-    rangedIntRow("-setcipheriter", &O::setcipheriter, 1, 5),
+    rangedIntRow("-setcipheriter", &O::setcipheriter, SettingRanges::kCipherIterations.low,
+                 SettingRanges::kCipherIterations.high),
     flagRow("-shcipher", &O::shcipher),
     textRow("-updatefirmware", &O::updatefirmware),
 };

@@ -9,10 +9,11 @@
 #include "frontend/LoginState.h"
 #include "frontend/TableSupport.h"
 #include "receiver/Receiver.h"
+#include "receiver/SettingRanges.h"
 
 namespace {
 
-constexpr int MAX_WATCHDOG_SECONDS = 254;
+constexpr int MAX_WATCHDOG_SECONDS = SettingRanges::kCamWatchdog.high;
 
 // Index of the first entry of list `id` whose staged number equals `number`.
 int findEntry(Receiver* receiver, int id, int sizeId, int number)
@@ -271,7 +272,7 @@ int setCamWatchdogInterval(int seconds)
     if (receiver == nullptr || !requireParameter(receiver, CAM_WATCHDOG_INTERVAL)) {
         return -1;
     }
-    if (seconds < 0 || seconds > MAX_WATCHDOG_SECONDS) {
+    if (seconds < SettingRanges::kCamWatchdog.low || seconds > MAX_WATCHDOG_SECONDS) {
         commandPrintf("\nInvalid CAM watchdog interval specified.  Must be between 0 and %d seconds.\n",
                       MAX_WATCHDOG_SECONDS);
         return -1;

@@ -26,7 +26,7 @@ const TableList tableLists[] = {
     {CA_PROGRAM_NUMBER, SIZE_CA_PROGRAM_LIST},
 };
 
-constexpr uint16_t MAX_PROGRAM_NUMBER = 65535;
+constexpr uint16_t MAX_PROGRAM_NUMBER = SettingRanges::kProgramNumber.high;
 
 bool tablesUnread(Receiver* receiver)
 {
@@ -136,7 +136,7 @@ bool stagePidEntry(Receiver* receiver, int index, const std::string& pid, const 
 
 bool requireProgramNumber(int program)
 {
-    if (program >= 1 && program <= MAX_PROGRAM_NUMBER) {
+    if (program >= SettingRanges::kProgramNumber.low && program <= MAX_PROGRAM_NUMBER) {
         return true;
     }
     commandPrintf("\nProgram number %d is invalid.  It must be between 1 and %u.\n", program,

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "receiver/SettingRanges.h"
+
 class Receiver;
 
 // What the table commands share: reading the receiver's list tables, staging
@@ -17,10 +19,10 @@ class Receiver;
 constexpr int SEARCH_FAILED = -2;
 
 // PIDs a table entry may name; 8191 (freePidText) marks a free entry.
-constexpr int MAX_TABLE_PID = 8190;
+constexpr int MAX_TABLE_PID = SettingRanges::kTablePid.high;
 constexpr int FREE_PID = 8191;
 // Destination ports are unsigned 16 bits.
-constexpr int MAX_DESTINATION_PORT = 65535;
+constexpr int MAX_DESTINATION_PORT = SettingRanges::kPort.high;
 // A destination mask has one bit per destination entry, entry 0 the highest.
 constexpr int MASK_DESTINATIONS = 16;
 constexpr uint16_t FIRST_DESTINATION_BIT = 0x8000;

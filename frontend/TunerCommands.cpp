@@ -6,17 +6,18 @@
 #include "frontend/CommandConsole.h"
 #include "frontend/CommandSupport.h"
 #include "receiver/Receiver.h"
+#include "receiver/SettingRanges.h"
 #include "receiver/TextUtil.h"
 
 namespace {
 
+constexpr float KSPS_PER_MSPS = 1000.0f;
 // Inclusive ranges. The rate's lower bound is compared in double precision,
 // so a typed 0.128 (a float slightly above it) is still accepted.
-constexpr double MIN_SYMBOL_RATE_MSPS = 0.128;
-constexpr float MAX_SYMBOL_RATE_MSPS = 45.0f;
-constexpr float MIN_FREQUENCY_MHZ = 950.0f;
-constexpr float MAX_FREQUENCY_MHZ = 2150.0f;
-constexpr float KSPS_PER_MSPS = 1000.0f;
+constexpr double MIN_SYMBOL_RATE_MSPS = SettingRanges::kSymbolRate.low / double{KSPS_PER_MSPS};
+constexpr float MAX_SYMBOL_RATE_MSPS = SettingRanges::kSymbolRate.high / KSPS_PER_MSPS;
+constexpr float MIN_FREQUENCY_MHZ = SettingRanges::kReceiveFrequency.low;
+constexpr float MAX_FREQUENCY_MHZ = SettingRanges::kReceiveFrequency.high;
 
 // The receivers take rates and frequencies as numbers with six significant
 // digits, without trailing zeros or point.

@@ -1,6 +1,7 @@
 #include "receiver/ConfigurationFormat.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "receiver/ReceiverParameter.h"
@@ -152,6 +153,14 @@ bool isNumberText(const std::string& text)
             return false;
     }
     return i == text.size();
+}
+
+bool isNumberWithin(const std::string& text, const SettingRanges::Range& range)
+{
+    if (!isNumberText(text) || (range.whole && text.find('.') != std::string::npos))
+        return false;
+    const double value = std::strtod(text.c_str(), nullptr);
+    return value >= range.low && value <= range.high;
 }
 
 } // namespace ConfigurationFormat

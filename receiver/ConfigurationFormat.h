@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "receiver/SettingRanges.h"
+
 // The words of the configuration file ("K40_CONFIG"), shared by its writer
 // (Receiver::saveConfiguration) and its reader (Receiver::loadConfiguration):
 // element and attribute names, and the texts that stand for switch states
@@ -24,8 +26,20 @@ enum LoadResult {
     LOAD_NO_SIGNAL = 9,
     LOAD_NO_TRANSPORT_STREAM = 12,
     LOAD_NO_NETWORK = 13,
-    LOAD_BAD_VALUE = 14, // a number, address or name the receiver cannot take
+    // A number, address or name the receiver cannot take, a value out of the
+    // range its command takes, or an attribute the writer always writes for
+    // the model missing.
+    LOAD_BAD_VALUE = 14,
+    LOAD_TOO_LARGE = 15, // over kMaxFileBytes
+    // Elements nested deeper than kMaxNesting, or markup whose nesting the
+    // scan cannot follow (see XmlNesting.h).
+    LOAD_TOO_DEEP = 16,
 };
+
+// Bounds on a file before the parser sees it: the writer's largest file is
+// under 100 KB, and its elements nest 5 levels deep.
+constexpr long kMaxFileBytes = 1L << 20;
+constexpr int kMaxNesting = 32;
 
 // Elements.
 constexpr char kRoot[] = "K40_CONFIG";
@@ -122,5 +136,8 @@ int searchTypeFromWord(const char* word);
 // A text the reader stages as a number: an optional minus, digits,
 // optionally a point and digits; nothing else, not even blanks.
 bool isNumberText(const std::string& text);
+// Such a text within `range`, without a point when the range is of whole
+// numbers.
+bool isNumberWithin(const std::string& text, const SettingRanges::Range& range);
 
 } // namespace ConfigurationFormat

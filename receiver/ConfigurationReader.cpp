@@ -3,16 +3,27 @@
 // the file cannot carry (fixed keys, the Cipher Saber key file, the password)
 // keeps its current value, unmarked, so the next commit never sends it. A
 // load that fails leaves nothing staged.
+//
+// The file comes from outside: its size and the depth of its elements are
+// bounded before the parser sees it, and every value it gives is held to
+// what the receiver takes before anything is staged for sending.
 #include <tinyxml.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "receiver/ConfigurationFormat.h"
 #include "receiver/Receiver.h"
+#include "receiver/SettingRanges.h"
 #include "receiver/TextUtil.h"
+#include "receiver/XmlNesting.h"
 #include "receiver/families/GroupMessage.h"
 
 using namespace ConfigurationFormat;
@@ -28,75 +39,176 @@ constexpr char kIsiMaskOn[] = "255";
 // Entries an uncarried list is restored over at most.
 constexpr int kMaxListEntries = 4096;
 
+// What a file's text for a parameter must be. Words are the texts the
+// reader builds itself from the file's words and names.
+enum class TextKind { Word, Address, Number };
+
 // The parameters a configuration file carries; the network ones only when
-// the caller asks for the network settings.
+// the caller asks for the network settings. Addresses are four numbers
+// 0-255 and ports any 16-bit number: a receiver without a unicast status
+// destination reports 0.0.0.0 and port 0, and its file must load back.
 struct CarriedParameter {
     int id;
     bool network;
+    TextKind kind;
+    const SettingRanges::Range* range; // numbers only
 };
+
+constexpr CarriedParameter word(int id, bool network = false)
+{
+    return {id, network, TextKind::Word, nullptr};
+}
+
+constexpr CarriedParameter address(int id, bool network = false)
+{
+    return {id, network, TextKind::Address, nullptr};
+}
+
+constexpr CarriedParameter number(int id, const SettingRanges::Range& range, bool network = false)
+{
+    return {id, network, TextKind::Number, &range};
+}
 
 const CarriedParameter kCarriedParameters[] = {
-    {RECEIVER_IP, true},
-    {SUBNET_MASK, true},
-    {DEFAULT_GATEWAY_IP, true},
-    {UNICAST_STATUS_IP, true},
-    {UNICAST_STATUS_PORT, true},
-    {BROADCAST_STATUS_PORT, true},
-    {IGMP_ENABLE, true},
-    {LBAND_FREQUENCY, false},
-    {SYMBOL_RATE, false},
-    {AUTO_SYMBOL_RATE, false},
-    {GOLD_CODE, false},
-    {TARGET_MODCOD, false},
-    {ISI_ENABLE, false},
-    {INPUT_STREAM_IDENTIFIER, false},
-    {INPUT_STREAM_IDENTIFIER_MASK, false},
-    {DVB_SIGNAL_TYPE_CONTROL, false},
-    {LO_FREQUENCY, false},
-    {LNB_POWER, false},
-    {BAND, false},
-    {POLARITY, false},
-    {HI_VOLTAGE_SWITCH, false},
-    {LONG_LINE_COMPENSATION_SWITCH, false},
-    {POLARITY_SWITCHING_VOLTAGE, false},
-    {BAND_SWITCHING_TONE_FREQUENCY, false},
-    {CAM_WATCHDOG_INTERVAL, false},
-    {FORWARD_ALL_FLAG, false},
-    {FORWARD_NULLS_FLAG, false},
-    {STREAM_DESTINATION_IP, false},
-    {STREAM_DESTINATION_PORT, false},
-    {IP_REMAP_ENABLE, false},
-    {CIPHER_SABER_ITERATIONS, false},
-    {PID, false},
-    {RAW_FORWARD_FLAG, false},
-    {DESTINATION_MASK, false},
-    {PID_DESTINATION_IP, false},
-    {PID_DESTINATION_PORT, false},
-    {PROGRAM_NUMBER, false},
-    {PMT_PID, false},
-    {CA_PROGRAM_NUMBER, false},
-    {VPROGRAM_NUMBER, false},
-    {VPROGRAM_DESTINATION_IP, false},
-    {VPROGRAM_DESTINATION_PORT, false},
-    {ORIGINAL_IP, false},
-    {NEW_IP, false},
-    {IP_REMAP_MASK, false},
-    {IP_REMAP_TTL, false},
-    {IP_REMAP_ACTION, false},
+    address(RECEIVER_IP, true),
+    address(SUBNET_MASK, true),
+    address(DEFAULT_GATEWAY_IP, true),
+    address(UNICAST_STATUS_IP, true),
+    number(UNICAST_STATUS_PORT, SettingRanges::kPort, true),
+    word(BROADCAST_STATUS_PORT, true), // the receiver's own, not the file's
+    word(IGMP_ENABLE, true),
+    number(LBAND_FREQUENCY, SettingRanges::kReceiveFrequency),
+    number(SYMBOL_RATE, SettingRanges::kSymbolRate),
+    word(AUTO_SYMBOL_RATE),
+    number(GOLD_CODE, SettingRanges::kGoldCode),
+    word(TARGET_MODCOD),
+    word(ISI_ENABLE),
+    number(INPUT_STREAM_IDENTIFIER, SettingRanges::kInputStreamId),
+    word(INPUT_STREAM_IDENTIFIER_MASK),
+    word(DVB_SIGNAL_TYPE_CONTROL),
+    number(LO_FREQUENCY, SettingRanges::kLocalOscillator),
+    word(LNB_POWER),
+    word(BAND),
+    word(POLARITY),
+    word(HI_VOLTAGE_SWITCH),
+    word(LONG_LINE_COMPENSATION_SWITCH),
+    word(POLARITY_SWITCHING_VOLTAGE),
+    word(BAND_SWITCHING_TONE_FREQUENCY),
+    number(CAM_WATCHDOG_INTERVAL, SettingRanges::kCamWatchdog),
+    word(FORWARD_ALL_FLAG),
+    word(FORWARD_NULLS_FLAG),
+    address(STREAM_DESTINATION_IP),
+    number(STREAM_DESTINATION_PORT, SettingRanges::kPort),
+    word(IP_REMAP_ENABLE),
+    number(CIPHER_SABER_ITERATIONS, SettingRanges::kCipherIterations),
+    number(PID, SettingRanges::kTablePid),
+    word(RAW_FORWARD_FLAG),
+    word(DESTINATION_MASK),
+    address(PID_DESTINATION_IP),
+    number(PID_DESTINATION_PORT, SettingRanges::kPort),
+    number(PROGRAM_NUMBER, SettingRanges::kProgramNumber),
+    number(PMT_PID, SettingRanges::kTablePid),
+    number(CA_PROGRAM_NUMBER, SettingRanges::kProgramNumber),
+    number(VPROGRAM_NUMBER, SettingRanges::kProgramNumber),
+    address(VPROGRAM_DESTINATION_IP),
+    number(VPROGRAM_DESTINATION_PORT, SettingRanges::kPort),
+    address(ORIGINAL_IP),
+    address(NEW_IP),
+    address(IP_REMAP_MASK),
+    number(IP_REMAP_TTL, SettingRanges::kTimeToLive),
+    word(IP_REMAP_ACTION),
 };
 
-bool isCarried(int id, bool applyNetwork)
+const CarriedParameter* carried(int id)
 {
     for (const CarriedParameter& parameter : kCarriedParameters)
         if (parameter.id == id)
-            return applyNetwork || !parameter.network;
-    return false;
+            return &parameter;
+    return nullptr;
 }
 
-bool isRegularFile(const std::string& fileName)
+bool isCarried(int id, bool applyNetwork)
+{
+    const CarriedParameter* parameter = carried(id);
+    return parameter != nullptr && (applyNetwork || !parameter->network);
+}
+
+// Whether the receiver can take `text` for a parameter the file carries.
+bool fits(int id, const std::string& text)
+{
+    const CarriedParameter* parameter = carried(id);
+    if (parameter == nullptr)
+        return false;
+    uint8_t bytes[4];
+    switch (parameter->kind) {
+    case TextKind::Address:
+        return addressIn(text, bytes);
+    case TextKind::Number:
+        return isNumberWithin(text, *parameter->range);
+    case TextKind::Word:
+        break;
+    }
+    return true;
+}
+
+bool isZeroText(const std::string& text)
+{
+    return isNumberText(text) && std::strtod(text.c_str(), nullptr) == 0.0;
+}
+
+int readOpenFile(int fd, std::string* text)
 {
     struct stat info {};
-    return stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    // The name may stand for something else by now than when it was looked at.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return LOAD_UNREADABLE;
+    if (info.st_size > kMaxFileBytes)
+        return LOAD_TOO_LARGE;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return LOAD_UNREADABLE;
+        if (got == 0)
+            return LOAD_OK;
+        // A file that grew since it was looked at.
+        if (static_cast<long>(text->size()) + got > kMaxFileBytes)
+            return LOAD_TOO_LARGE;
+        text->append(chunk, static_cast<size_t>(got));
+    }
+}
+
+// The file's bytes, read once: what is checked is what gets parsed. Only a
+// regular file is opened at all, since opening a FIFO or a device may block
+// or act on it.
+int readConfigurationText(const std::string& fileName, std::string* text)
+{
+    struct stat info {};
+    if (stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return LOAD_UNREADABLE;
+    if (info.st_size > kMaxFileBytes)
+        return LOAD_TOO_LARGE;
+    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return LOAD_UNREADABLE;
+    const int result = readOpenFile(fd, text);
+    close(fd);
+    return result;
+}
+
+// The library's own file loading (line ends, encoding) over the bytes read.
+bool parseConfigurationText(std::string& text, TiXmlDocument* document)
+{
+    if (text.empty())
+        return false;
+    FILE* memory = fmemopen(&text[0], text.size(), "r");
+    if (memory == nullptr)
+        return false;
+    const bool parsed = document->LoadFile(memory);
+    std::fclose(memory);
+    return parsed;
 }
 
 const char* attribute(const TiXmlElement* element, const char* name)
@@ -161,10 +273,15 @@ int findRequiredElements(const TiXmlDocument& document, bool applyNetwork, Requi
     return LOAD_OK;
 }
 
-// Stages the file's values over the cleared pending values. A text the
-// receiver could not take (a number or address that does not read as one,
-// a name that names no value) marks the load failed; staging goes on, and
-// the caller discards it all.
+// Stages the file's values over the cleared pending values. A value the
+// receiver could not take (a text that does not read as the number or
+// address it stands for, a number out of the range the setting's command
+// takes, a name that names no value) and an attribute that the writer always
+// writes for the model but the file lacks mark the load failed; staging goes
+// on, and the caller discards it all. The switches and words that the format
+// gives a value of their own when absent (automatic rate, MODCOD, ISI, search
+// type, line compensation, tone, stream mode) take that value, so that files
+// written before a model had them still load.
 class ConfigurationReader {
 public:
     ConfigurationReader(Receiver& receiver, const RequiredElements& elements)
@@ -189,15 +306,34 @@ private:
     bool has(int id) { return receiver_.isParameterSupported(id); }
     int16_t currentCode(int id) { return receiver_.getValue(id, 0)->toShort(); }
 
-    void stage(int id, const std::string& text) { receiver_.setPendingValue(id, text); }
-    void stageChecked(int id, const std::string& text, bool (*readable)(const std::string&))
+    // An attribute the writer always writes for this model; the empty text
+    // when it is missing, which fails the load.
+    const char* required(const TiXmlElement* element, const char* name)
     {
-        if (receiver_.isWritable(id) && !text.empty() && !readable(text))
+        const char* text = attribute(element, name);
+        if (text != nullptr)
+            return text;
+        failed_ = true;
+        return "";
+    }
+
+    void stage(int id, const std::string& text) { receiver_.setPendingValue(id, text); }
+    // A value as the file gives it. The writer writes the empty text for a
+    // value it never read: the receiver keeps its own, if it has one.
+    void stageValue(int id, const std::string& text)
+    {
+        if (!receiver_.isWritable(id))
+            return;
+        if (text.empty()) {
+            if (!receiver_.getValue(id, 0)->valid)
+                failed_ = true;
+            receiver_.discardPendingValue(id);
+            return;
+        }
+        if (!fits(id, text))
             failed_ = true;
         stage(id, text);
     }
-    void stageNumber(int id, const std::string& text) { stageChecked(id, text, isNumberText); }
-    void stageAddress(int id, const std::string& text) { stageChecked(id, text, isAddress); }
     void stageName(int id, const std::string& text)
     {
         const int code = receiver_.valueFromText(id, text);
@@ -207,24 +343,20 @@ private:
         stage(id, intToText(code, digits, 10));
     }
     void stageSwitch(int id, const char* word) { stage(id, switchText(id, word)); }
+    // Switches that files from before the model had them lack: off.
+    void stageSwitchOrOff(int id, const char* word) { stage(id, word != nullptr ? switchText(id, word) : kZero); }
 
     void stageEntry(int id, int index, const std::string& text) { receiver_.setListValue(id, index, text); }
-    void stageEntryChecked(int id, int index, const std::string& text, bool (*readable)(const std::string&))
+    // A table entry has no value of the receiver's own to keep: an empty text
+    // fails the load.
+    void stageEntryValue(int id, int index, const std::string& text)
     {
-        if (has(id) && !text.empty() && !readable(text))
+        if (has(id) && (text.empty() || !fits(id, text)))
             failed_ = true;
         stageEntry(id, index, text);
     }
-    void stageEntryNumber(int id, int index, const std::string& text) { stageEntryChecked(id, index, text, isNumberText); }
-    void stageEntryAddress(int id, int index, const std::string& text) { stageEntryChecked(id, index, text, isAddress); }
 
     void placeDestination(int position, const TiXmlElement* destination, bool nullPid);
-
-    static bool isAddress(const std::string& text)
-    {
-        uint8_t bytes[4];
-        return addressIn(text, bytes);
-    }
 
     Receiver& receiver_;
     const RequiredElements& elements_;
@@ -234,12 +366,12 @@ private:
 void ConfigurationReader::stageNetwork(const std::string& broadcastStatusPort)
 {
     const TiXmlElement* network = elements_.network;
-    stageAddress(RECEIVER_IP, attributeText(network, kReceiverIp));
-    stageAddress(SUBNET_MASK, attributeText(network, kSubnetMask));
-    stageAddress(DEFAULT_GATEWAY_IP, attributeText(network, kDefaultGateway));
-    stageAddress(UNICAST_STATUS_IP, attributeText(network, kStatusDestinationIp));
-    stageNumber(UNICAST_STATUS_PORT, attributeText(network, kStatusDestinationPort));
-    stageSwitch(IGMP_ENABLE, attribute(network, kIgmpFilter));
+    stageValue(RECEIVER_IP, required(network, kReceiverIp));
+    stageValue(SUBNET_MASK, required(network, kSubnetMask));
+    stageValue(DEFAULT_GATEWAY_IP, required(network, kDefaultGateway));
+    stageValue(UNICAST_STATUS_IP, required(network, kStatusDestinationIp));
+    stageValue(UNICAST_STATUS_PORT, required(network, kStatusDestinationPort));
+    stageSwitch(IGMP_ENABLE, required(network, kIgmpFilter));
     // The file has no broadcast port: the receiver keeps its own.
     stage(BROADCAST_STATUS_PORT, broadcastStatusPort);
 }
@@ -247,23 +379,32 @@ void ConfigurationReader::stageNetwork(const std::string& broadcastStatusPort)
 void ConfigurationReader::stageSignal()
 {
     const TiXmlElement* signal = elements_.signal;
-    stageNumber(LBAND_FREQUENCY, attributeText(signal, kRf));
-    if (receiver_.isWritable(SYMBOL_RATE))
-        stageNumber(SYMBOL_RATE, attributeText(signal, kSymbolRate));
+    stageValue(LBAND_FREQUENCY, required(signal, kRf));
+    const std::string symbolRate = required(signal, kSymbolRate);
+    const char* autoSymbolRate = has(AUTO_SYMBOL_RATE) ? attribute(signal, kAutoSymbolRate) : nullptr;
+    // A rate of 0 asks for the automatic rate, as the symbol rate command
+    // takes it, where the model has one and the file turns it on.
+    if (autoSymbolRate != nullptr && isZeroText(symbolRate) &&
+        sameText(switchText(AUTO_SYMBOL_RATE, autoSymbolRate), kOne))
+        stage(SYMBOL_RATE, symbolRate);
+    else
+        stageValue(SYMBOL_RATE, symbolRate);
     if (has(AUTO_SYMBOL_RATE))
-        stageSwitch(AUTO_SYMBOL_RATE, attribute(signal, kAutoSymbolRate));
+        stageSwitchOrOff(AUTO_SYMBOL_RATE, autoSymbolRate);
     if (has(GOLD_CODE))
-        stageNumber(GOLD_CODE, attributeText(signal, kGoldCode));
+        stageValue(GOLD_CODE, required(signal, kGoldCode));
     if (has(TARGET_MODCOD)) {
+        // No MODCOD in the file: no target, as the format has it.
         if (const char* modcod = attribute(signal, kModcod))
             stageName(TARGET_MODCOD, modcod);
         else
             stage(TARGET_MODCOD, kZero);
     }
     if (has(ISI_ENABLE)) {
+        // Written only while the filter is on.
         if (const char* isi = attribute(signal, kIsi)) {
             stage(ISI_ENABLE, kOne);
-            stageNumber(INPUT_STREAM_IDENTIFIER, isi);
+            stageValue(INPUT_STREAM_IDENTIFIER, isi);
             stage(INPUT_STREAM_IDENTIFIER_MASK, kIsiMaskOn);
         } else {
             stage(ISI_ENABLE, kZero);
@@ -272,15 +413,13 @@ void ConfigurationReader::stageSignal()
         }
     }
     if (has(DVB_SIGNAL_TYPE_CONTROL)) {
-        if (const char* searchType = attribute(signal, kSearchType)) {
-            // A word that names no search type stages nothing.
-            const int code = searchTypeFromWord(searchType);
-            if (code >= 0) {
-                char digits[12];
-                stage(DVB_SIGNAL_TYPE_CONTROL, intToText(code, digits, 10));
-            }
-        } else {
-            stage(DVB_SIGNAL_TYPE_CONTROL, kZero);
+        // A word that names no search type stages nothing; no word at all is
+        // the automatic search.
+        const char* searchType = attribute(signal, kSearchType);
+        const int code = searchType != nullptr ? searchTypeFromWord(searchType) : 0;
+        if (code >= 0) {
+            char digits[12];
+            stage(DVB_SIGNAL_TYPE_CONTROL, intToText(code, digits, 10));
         }
     }
 }
@@ -290,16 +429,17 @@ void ConfigurationReader::stageLnb()
     const TiXmlElement* spec = elements_.lnbSpec;
     const TiXmlElement* control = elements_.lnbControl;
     if (has(LO_FREQUENCY))
-        stageNumber(LO_FREQUENCY, attributeText(spec, kLoFrequency));
-    stageSwitch(LNB_POWER, attribute(control, kPower));
-    stageSwitch(BAND, attribute(control, kBand));
-    stageSwitch(POLARITY, attribute(control, kPolarization));
+        stageValue(LO_FREQUENCY, required(spec, kLoFrequency));
+    stageSwitch(LNB_POWER, required(control, kPower));
+    stageSwitch(BAND, required(control, kBand));
+    stageSwitch(POLARITY, required(control, kPolarization));
     if (has(LONG_LINE_COMPENSATION_SWITCH))
-        stageSwitch(LONG_LINE_COMPENSATION_SWITCH, attribute(control, kLongLineCompensation));
-    if (has(BAND_SWITCHING_TONE_FREQUENCY)) {
-        const char* tone = attribute(spec, kHiLowBandTone);
-        stage(BAND_SWITCHING_TONE_FREQUENCY, tone != nullptr ? switchText(BAND_SWITCHING_TONE_FREQUENCY, tone) : kZero);
-    }
+        stageSwitchOrOff(LONG_LINE_COMPENSATION_SWITCH, attribute(control, kLongLineCompensation));
+    if (has(BAND_SWITCHING_TONE_FREQUENCY))
+        stageSwitchOrOff(BAND_SWITCHING_TONE_FREQUENCY, attribute(spec, kHiLowBandTone));
+    // A model with both voltage switches has its pair written in
+    // "PolaritySwitchingVoltages", and nothing for both on.
+    const bool pairWritten = has(HI_VOLTAGE_SWITCH) && has(POLARITY_SWITCHING_VOLTAGE);
     const char* hiVoltageMode = attribute(control, kHiVoltageMode);
     if (hiVoltageMode != nullptr && *hiVoltageMode != '\0') {
         if (has(HI_VOLTAGE_SWITCH))
@@ -308,8 +448,13 @@ void ConfigurationReader::stageLnb()
     }
     bool hiVoltage = false;
     bool polarityVoltage = false;
-    if (!voltagePairFromWord(attribute(spec, kPolaritySwitchingVoltages), &hiVoltage, &polarityVoltage))
+    if (!voltagePairFromWord(attribute(spec, kPolaritySwitchingVoltages), &hiVoltage, &polarityVoltage)) {
+        // A model with the one switch has it written as "HiVoltageMode":
+        // without either word the cleared value would go out unasked.
+        if (has(HI_VOLTAGE_SWITCH) && !pairWritten)
+            failed_ = true;
         return;
+    }
     if (has(HI_VOLTAGE_SWITCH))
         stage(HI_VOLTAGE_SWITCH, hiVoltage ? kOne : kZero);
     if (has(POLARITY_SWITCHING_VOLTAGE))
@@ -321,11 +466,12 @@ void ConfigurationReader::stageCam()
     const TiXmlElement* cam = elements_.content->FirstChildElement(kCam);
     if (!has(SIZE_CA_PROGRAM_LIST) || cam == nullptr)
         return;
-    stageNumber(CAM_WATCHDOG_INTERVAL, attributeText(cam, kWatchdogTimeout));
+    if (has(CAM_WATCHDOG_INTERVAL))
+        stageValue(CAM_WATCHDOG_INTERVAL, required(cam, kWatchdogTimeout));
     int position = 0;
     for (const TiXmlElement* program = cam->FirstChildElement(kCamProgram); program != nullptr;
          program = program->NextSiblingElement(kCamProgram), ++position)
-        stageEntryNumber(CA_PROGRAM_NUMBER, position, attributeText(program, kNumber));
+        stageEntryValue(CA_PROGRAM_NUMBER, position, required(program, kNumber));
 }
 
 void ConfigurationReader::stageMiniPat()
@@ -336,22 +482,28 @@ void ConfigurationReader::stageMiniPat()
     int position = 0;
     for (const TiXmlElement* pat = pats->FirstChildElement(kPat); pat != nullptr;
          pat = pat->NextSiblingElement(kPat), ++position) {
-        stageEntryNumber(PROGRAM_NUMBER, position, attributeText(pat, kProgramNumber));
-        stageEntryNumber(PMT_PID, position, attributeText(pat, kPmtPid));
+        stageEntryValue(PROGRAM_NUMBER, position, required(pat, kProgramNumber));
+        stageEntryValue(PMT_PID, position, required(pat, kPmtPid));
     }
 }
 
 void ConfigurationReader::stageStreamMode()
 {
     const TiXmlElement* stream = elements_.transportStream;
+    // No "PIDS" is no stream of all PIDs.
     const char* pids = attribute(stream, kPids);
     if (pids != nullptr && std::strncmp(pids, kAllPrefix, std::strlen(kAllPrefix)) == 0) {
         if (has(FORWARD_ALL_FLAG))
             stage(FORWARD_ALL_FLAG, kOne);
         stage(FORWARD_NULLS_FLAG, sameText(pids, kAllPidsButNull) ? kZero : kOne);
-        if (const TiXmlElement* destination = stream->FirstChildElement(kDestination)) {
-            stageAddress(STREAM_DESTINATION_IP, attributeText(destination, kIpAddress));
-            stageNumber(STREAM_DESTINATION_PORT, attributeText(destination, kPort));
+        const TiXmlElement* destination = stream->FirstChildElement(kDestination);
+        if (destination != nullptr) {
+            stageValue(STREAM_DESTINATION_IP, required(destination, kIpAddress));
+            stageValue(STREAM_DESTINATION_PORT, required(destination, kPort));
+        } else if (has(FORWARD_ALL_FLAG)) {
+            // Written with every stream that forwards all PIDs: without it
+            // the stream would go to address 0.
+            failed_ = true;
         }
         return;
     }
@@ -366,10 +518,9 @@ void ConfigurationReader::stageStreamMode()
 // nothing to forward to and is skipped.
 void ConfigurationReader::placeDestination(int position, const TiXmlElement* destination, bool nullPid)
 {
-    const std::string address = attributeText(destination, kIpAddress);
-    const std::string portText = attributeText(destination, kPort);
-    uint8_t bytes[4];
-    if ((!address.empty() && !addressIn(address, bytes)) || (!portText.empty() && !isNumberText(portText))) {
+    const std::string address = required(destination, kIpAddress);
+    const std::string portText = required(destination, kPort);
+    if (!fits(PID_DESTINATION_IP, address) || !fits(PID_DESTINATION_PORT, portText)) {
         failed_ = true;
         return;
     }
@@ -409,9 +560,9 @@ void ConfigurationReader::stagePids()
     int position = 0;
     for (const TiXmlElement* pid = elements_.transportStream->FirstChildElement(kPid); pid != nullptr;
          pid = pid->NextSiblingElement(kPid), ++position) {
-        const std::string number = attributeText(pid, kNumber);
-        if (!sameText(attribute(pid, kProcessing), kRaw)) {
-            stageEntryNumber(PID, position, number);
+        const std::string number = required(pid, kNumber);
+        if (!sameText(required(pid, kProcessing), kRaw)) {
+            stageEntryValue(PID, position, number);
             stageEntry(RAW_FORWARD_FLAG, position, kZero);
             continue;
         }
@@ -419,7 +570,7 @@ void ConfigurationReader::stagePids()
             continue;
         const bool nullPid = number == kNullPid;
         if (!nullPid) {
-            stageEntryNumber(PID, position, number);
+            stageEntryValue(PID, position, number);
             stageEntry(RAW_FORWARD_FLAG, position, kOne);
         }
         for (const TiXmlElement* destination = pid->FirstChildElement(kDestination); destination != nullptr;
@@ -436,11 +587,12 @@ void ConfigurationReader::stageVideoPrograms()
     for (const TiXmlElement* program = elements_.transportStream->FirstChildElement(kVideoProgram);
          program != nullptr && position < currentCode(SIZE_VPROGRAM_LIST);
          program = program->NextSiblingElement(kVideoProgram), ++position) {
+        // A program without a destination has neither address nor port.
         const std::string address = attributeText(program, kIpAddress);
         const std::string port = attributeText(program, kPort);
-        stageEntryNumber(VPROGRAM_NUMBER, position, attributeText(program, kNumber));
-        stageEntryAddress(VPROGRAM_DESTINATION_IP, position, address.empty() ? kFreeAddress : address);
-        stageEntryNumber(VPROGRAM_DESTINATION_PORT, position, port.empty() ? kZero : port);
+        stageEntryValue(VPROGRAM_NUMBER, position, required(program, kNumber));
+        stageEntryValue(VPROGRAM_DESTINATION_IP, position, address.empty() ? kFreeAddress : address);
+        stageEntryValue(VPROGRAM_DESTINATION_PORT, position, port.empty() ? kZero : port);
     }
 }
 
@@ -449,15 +601,15 @@ void ConfigurationReader::stageIpRemap()
     const TiXmlElement* table = elements_.content->FirstChildElement(kIpRemapTable);
     if (!has(SIZE_IP_REMAP_LIST) || table == nullptr)
         return;
-    stageSwitch(IP_REMAP_ENABLE, attribute(table, kEnabled));
+    stageSwitch(IP_REMAP_ENABLE, required(table, kEnabled));
     int position = 0;
     for (const TiXmlElement* rule = table->FirstChildElement(kIpRemapRule); rule != nullptr;
          rule = rule->NextSiblingElement(kIpRemapRule), ++position) {
-        stageEntryAddress(ORIGINAL_IP, position, attributeText(rule, kOriginalIp));
-        stageEntryAddress(NEW_IP, position, attributeText(rule, kNewIp));
-        stageEntryAddress(IP_REMAP_MASK, position, attributeText(rule, kMask));
-        stageEntryNumber(IP_REMAP_TTL, position, attributeText(rule, kTtl));
-        const int action = receiver_.valueFromText(IP_REMAP_ACTION, attributeText(rule, kAction));
+        stageEntryValue(ORIGINAL_IP, position, required(rule, kOriginalIp));
+        stageEntryValue(NEW_IP, position, required(rule, kNewIp));
+        stageEntryValue(IP_REMAP_MASK, position, required(rule, kMask));
+        stageEntryValue(IP_REMAP_TTL, position, required(rule, kTtl));
+        const int action = receiver_.valueFromText(IP_REMAP_ACTION, required(rule, kAction));
         if (action < 0)
             failed_ = true;
         char digits[12];
@@ -470,21 +622,30 @@ void ConfigurationReader::stageCipherSaber()
     const TiXmlElement* cipherSaber = elements_.content->FirstChildElement(kCipherSaber);
     if (!has(CIPHER_SABER_ITERATIONS) || cipherSaber == nullptr)
         return;
-    stageNumber(CIPHER_SABER_ITERATIONS, attributeText(cipherSaber, kIterations));
+    const std::string iterations = required(cipherSaber, kIterations);
+    // 0 is the count of a receiver that was never given one (its commit
+    // sends 0 as 1): the file saved from it must load back.
+    if (isZeroText(iterations))
+        stage(CIPHER_SABER_ITERATIONS, iterations);
+    else
+        stageValue(CIPHER_SABER_ITERATIONS, iterations);
 }
 
 } // namespace
 
 int Receiver::loadConfiguration(const std::string& fileName, bool applyNetwork)
 {
-    int result = LOAD_OK;
+    std::string text;
     TiXmlDocument document;
     RequiredElements elements;
-    // Only a regular file goes to the parser; a directory or a device is
-    // unreadable as a configuration.
-    if (!isRegularFile(fileName) || !document.LoadFile(fileName.c_str()))
+    int result = readConfigurationText(fileName, &text);
+    // The parser descends into nested elements by recursion: a deep file
+    // would overflow the stack.
+    if (result == LOAD_OK && !nestsWithin(text, kMaxNesting))
+        result = LOAD_TOO_DEEP;
+    if (result == LOAD_OK && !parseConfigurationText(text, &document))
         result = LOAD_UNREADABLE;
-    else
+    if (result == LOAD_OK)
         result = findRequiredElements(document, applyNetwork, &elements);
     if (result != LOAD_OK) {
         discardPendingChanges();

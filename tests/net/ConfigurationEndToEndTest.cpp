@@ -17,6 +17,21 @@ const char* const kPassword = "k60pass";
 // The receiver's ports, as the tests read the protocol.
 constexpr uint16_t kNetworkPort = 6517;
 constexpr uint16_t kTunerPort = 6531;
+// The first word of a group message that writes a table.
+constexpr uint8_t kGroupWrite[] = {0x00, 0x02};
+
+// Whether the receiver got anything that changes a setting: a network or
+// tuner message, or a table write.
+bool anythingWritten(const SimProcess& sim)
+{
+    for (const SimProcess::Received& datagram : sim.received(0)) {
+        if (datagram.port == kNetworkPort || datagram.port == kTunerPort)
+            return true;
+        if (datagram.bytes.size() >= 2 && datagram.bytes[0] == kGroupWrite[0] && datagram.bytes[1] == kGroupWrite[1])
+            return true;
+    }
+    return false;
+}
 
 // `from` replaced by `to`, which must be there.
 std::string edited(std::string text, const std::string& from, const std::string& to)
@@ -149,6 +164,11 @@ TEST_F(ConfigurationEndToEnd, AFailedLoadSendsNothing)
     const std::string broken[] = {
         edited(edited(original, "<CONTENT>", "<CONTENTS>"), "</CONTENT>", "</CONTENTS>"),
         edited(original, "RF=\"1234\"", "RF=\"12 34\""),
+        edited(original, "RF=\"1234\"", "RF=\"8000\""),
+        edited(original, " RF=\"1234\"", ""),
+        edited(original, "SymbolRate=\"27500\"", "SymbolRate=\"70000\""),
+        deeplyNestedConfiguration(40000),
+        original + "<!--" + std::string(1 << 20, ' ') + "-->",
     };
     for (const std::string& text : broken) {
         const std::string b = file("b.xml");
@@ -156,13 +176,14 @@ TEST_F(ConfigurationEndToEnd, AFailedLoadSendsNothing)
         QvtsRun failed = run("127.0.0.2", {"-load", b});
         ASSERT_TRUE(failed.ended) << failed.out << failed.err;
         EXPECT_EQ(failed.out, "\nError loading configuration from file.\n\n");
+        // Switch mode ends normally after a failed action.
+        EXPECT_EQ(failed.status, 0) << failed.err;
     }
     QvtsRun missing = run("127.0.0.2", {"-load", file("missing.xml")});
     EXPECT_EQ(missing.out, "\nError loading configuration from file.\n\n");
 
     ASSERT_TRUE(sim.stop());
-    EXPECT_TRUE(sim.received(kNetworkPort).empty());
-    EXPECT_TRUE(sim.received(kTunerPort).empty());
+    EXPECT_FALSE(anythingWritten(sim));
 }
 
 } // namespace

@@ -38,6 +38,17 @@ inline std::set<std::string> directoryEntries(const std::string& directory)
     return names;
 }
 
+// A configuration file's root with `levels` elements nested in it, never
+// closed. The XML parser descends into each by recursion: 40,000 levels
+// overflow its stack.
+inline std::string deeplyNestedConfiguration(int levels)
+{
+    std::string text = "<K40_CONFIG>";
+    for (int i = 0; i < levels; ++i)
+        text += "<a>";
+    return text;
+}
+
 class TempDirectory {
 public:
     TempDirectory()

@@ -126,6 +126,43 @@ TEST_F(ConfigurationCommandsTest, ARefusedOrImpossibleLoadIsReportedAndLeavesNot
     EXPECT_EQ(r->commits.size(), 1u) << "nothing is sent for a file that could not be read";
 }
 
+// `from` replaced by `to`, which must be there.
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST_F(ConfigurationCommandsTest, AFileTheReceiverCannotTakeIsRefusedAndNothingIsSent)
+{
+    ListReadingReceiver* r = networkReceiver();
+    logInTo(r);
+    ASSERT_EQ(0, saveReceiverConfiguration(file.c_str()));
+    capture.take();
+    const std::string saved = readFile(file);
+
+    const std::string refused[] = {
+        replaced(saved, "RF=\"1210\"", "RF=\"8000\""),
+        replaced(saved, " RF=\"1210\"", ""),
+        replaced(saved, "StatusDestinationPort=\"6000\"", "StatusDestinationPort=\"65536\""),
+        deeplyNestedConfiguration(40000),
+        saved + "<!--" + std::string(1 << 20, ' ') + "-->",
+    };
+    for (const std::string& text : refused) {
+        writeFile(file, text);
+        EXPECT_EQ(-1, loadReceiverConfiguration(file.c_str()));
+        EXPECT_EQ(capture.take(), kLoadError);
+        for (int id = 1; id < MAX_RECEIVER_PARAM; ++id)
+            EXPECT_FALSE(r->isPendingChanged(id)) << parameterName(id);
+    }
+    EXPECT_TRUE(r->commits.empty());
+
+    writeFile(file, saved);
+    EXPECT_EQ(0, loadReceiverConfiguration(file.c_str()));
+    EXPECT_EQ(capture.take(), "\nConfiguration loaded.\n");
+}
+
 TEST_F(ConfigurationCommandsTest, XmlStatusPrintsTheStatusDocument)
 {
     logInTo(networkReceiver());

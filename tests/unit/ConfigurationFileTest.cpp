@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -15,6 +17,7 @@
 #include "receiver/families/K60E.h"
 #include "receiver/families/K60G.h"
 #include "receiver/families/K60H.h"
+#include "receiver/families/KY80.h"
 #include "tests/support/FakeReceiver.h"
 #include "tests/support/FilledK60.h"
 #include "tests/support/TestFiles.h"
@@ -26,6 +29,7 @@ using namespace ConfigurationFormat;
 constexpr uint8_t kK60E = 0x73;
 constexpr uint8_t kK60G = 0x78;
 constexpr uint8_t kK60H = 0x74;
+constexpr uint8_t kK80 = 0x90;
 
 std::string fixture(const std::string& name)
 {
@@ -47,13 +51,11 @@ void fillFreeLists(FilledK60<Model>& r)
     }
 }
 
-// A K60E as a login leaves it: settings decoded, tables read.
-std::unique_ptr<FilledK60<K60E>> configuredK60E()
+// The settings a K60 reports in its status, as decoded.
+template <typename Model>
+void fillDecodedValues(FilledK60<Model>& r)
 {
-    const auto packet = k60ReplyOf(kK60E);
-    auto r = std::make_unique<FilledK60<K60E>>(packet.data());
-    fillFreeLists(*r);
-    r->value(RECEIVER_IP, "10.1.2.3")
+    r.value(RECEIVER_IP, "10.1.2.3")
         .value(SUBNET_MASK, "255.255.255.0")
         .value(DEFAULT_GATEWAY_IP, "10.1.2.1")
         .value(UNICAST_STATUS_IP, "10.1.2.50")
@@ -77,6 +79,15 @@ std::unique_ptr<FilledK60<K60E>> configuredK60E()
         .value(STREAM_DESTINATION_PORT, "0")
         .value(CAM_WATCHDOG_INTERVAL, "30")
         .value(IP_REMAP_ENABLE, "1");
+}
+
+// A K60E as a login leaves it: settings decoded, tables read.
+std::unique_ptr<FilledK60<K60E>> configuredK60E()
+{
+    const auto packet = k60ReplyOf(kK60E);
+    auto r = std::make_unique<FilledK60<K60E>>(packet.data());
+    fillFreeLists(*r);
+    fillDecodedValues(*r);
     // PID 0x100 raw to destinations 0 and 2 (mask 0xA000), PID 0x200 MPE,
     // PID 0x300 raw to destination 1; destination 3 is spare.
     r->entry(PID, 0, "256").entry(RAW_FORWARD_FLAG, 0, "1").entry(DESTINATION_MASK, 0, "40960");
@@ -98,6 +109,13 @@ std::unique_ptr<FilledK60<K60E>> configuredK60E()
 class ConfigurationFileTest : public testing::Test {
 protected:
     std::string path(const std::string& name) { return files_.file(name); }
+    // What the writer writes for configuredK60E().
+    std::string writtenK60E()
+    {
+        const std::string good = path("good.xml");
+        EXPECT_EQ(0, configuredK60E()->saveConfiguration(good));
+        return readFile(good);
+    }
 
     TempDirectory files_;
     const std::string& directory_ = files_.path();
@@ -220,10 +238,17 @@ TEST_F(ConfigurationFileTest, WrittenFileLoadsBackAsTheSameConfiguration)
     EXPECT_EQ(r->getListValue(PROGRAM_NUMBER, 0, 1)->text, "7");
 }
 
-// A file as an operator might edit it: only what a test names in it.
+// What the writer always writes for a K60E: a file without one of these
+// attributes does not load.
+const std::string kSignal = "RF=\"1210\" SymbolRate=\"27500\" SearchType=\"DVBS\"";
+const std::string kLnbSpec = "LOFrequency=\"10750\" HiLowBandTone=\"22\"";
+const std::string kLnbControl = "Power=\"ON\" Polarization=\"Vertical/Right\" Band=\"Low\" LongLineCompensation=\"OFF\"";
+
+// A file as an operator might edit it: the attributes a K60E's file always
+// has, and what a test names in it.
 std::string configurationText(const std::string& transportStream, const std::string& content = "",
-                              const std::string& signal = "RF=\"1210\" SymbolRate=\"27500\" SearchType=\"DVBS\"",
-                              const std::string& lnbSpec = "", const std::string& lnbControl = "")
+                              const std::string& signal = kSignal, const std::string& lnbSpec = kLnbSpec,
+                              const std::string& lnbControl = kLnbControl)
 {
     return "<K40_CONFIG>\n"
            "<NETWORK ReceiverIP=\"10.1.2.3\" SubnetMask=\"255.255.255.0\" DefaultGateway=\"10.1.2.1\" "
@@ -298,20 +323,22 @@ TEST_F(ConfigurationFileTest, WordsReadBack)
         std::vector<std::pair<int, const char*>> staged;
     };
     const std::string signal = "RF=\"1210\" SymbolRate=\"27500\" ";
+    const std::string lo = "LOFrequency=\"10750\" ";
+    const std::string tone = " HiLowBandTone=\"22\"";
     const Case cases[] = {
-        {"escaped voltage pair", signal + "SearchType=\"AUTO\"", "PolaritySwitchingVoltages=\"12 &amp; 20\"", "",
-         {{HI_VOLTAGE_SWITCH, "1"}, {POLARITY_SWITCHING_VOLTAGE, "0"}, {DVB_SIGNAL_TYPE_CONTROL, "0"}}},
-        {"other voltage pair", signal + "SearchType=\"DVBS2\"", "PolaritySwitchingVoltages=\"11 &amp; 15\"", "",
-         {{HI_VOLTAGE_SWITCH, "0"}, {POLARITY_SWITCHING_VOLTAGE, "1"}, {DVB_SIGNAL_TYPE_CONTROL, "2"}}},
-        {"hi voltage mode wins", signal + "SearchType=\"dvbs2\"", "PolaritySwitchingVoltages=\"11 &amp; 15\"",
-         "HiVoltageMode=\"OFF\"",
+        {"escaped voltage pair", signal + "SearchType=\"AUTO\"", lo + "PolaritySwitchingVoltages=\"12 &amp; 20\"" + tone,
+         kLnbControl, {{HI_VOLTAGE_SWITCH, "1"}, {POLARITY_SWITCHING_VOLTAGE, "0"}, {DVB_SIGNAL_TYPE_CONTROL, "0"}}},
+        {"other voltage pair", signal + "SearchType=\"DVBS2\"", lo + "PolaritySwitchingVoltages=\"11 &amp; 15\"" + tone,
+         kLnbControl, {{HI_VOLTAGE_SWITCH, "0"}, {POLARITY_SWITCHING_VOLTAGE, "1"}, {DVB_SIGNAL_TYPE_CONTROL, "2"}}},
+        {"hi voltage mode wins", signal + "SearchType=\"dvbs2\"",
+         lo + "PolaritySwitchingVoltages=\"11 &amp; 15\"" + tone, "HiVoltageMode=\"OFF\" " + kLnbControl,
          {{HI_VOLTAGE_SWITCH, "0"}, {POLARITY_SWITCHING_VOLTAGE, "0"}, {DVB_SIGNAL_TYPE_CONTROL, "0"}}},
-        {"switch words", signal + "SearchType=\"DVBS\"", "HiLowBandTone=\"22\"",
+        {"switch words", signal + "SearchType=\"DVBS\"", lo + "HiLowBandTone=\"22\"",
          "Power=\"ON\" Polarization=\"Horizontal/Left\" Band=\"High\" LongLineCompensation=\"on\"",
          {{LNB_POWER, "1"}, {POLARITY, "1"}, {BAND, "1"}, {LONG_LINE_COMPENSATION_SWITCH, "0"},
           {BAND_SWITCHING_TONE_FREQUENCY, "0"}, {DVB_SIGNAL_TYPE_CONTROL, "1"}}},
-        {"other words", signal + "SearchType=\"DVBS\"", "HiLowBandTone=\"45\"",
-         "Power=\"On\" Polarization=\"Vertical/Right\" Band=\"Low\"",
+        {"other words", signal + "SearchType=\"DVBS\"", lo + "HiLowBandTone=\"45\"",
+         "Power=\"On\" Polarization=\"Vertical/Right\" Band=\"Low\" LongLineCompensation=\"OFF\"",
          {{LNB_POWER, "0"}, {POLARITY, "0"}, {BAND, "0"}, {BAND_SWITCHING_TONE_FREQUENCY, "1"}}},
     };
     for (const Case& c : cases) {
@@ -331,9 +358,15 @@ TEST_F(ConfigurationFileTest, StreamModes)
         const char* pids;
         const char* forwardAll;
         const char* forwardNulls;
+        int result;
     };
     const Case cases[] = {
-        {"ALL", "1", "1"}, {"ALL Minus NULL", "1", "0"}, {"ALLOW", "1", "1"}, {"all", "0", "0"}, {nullptr, "0", "0"},
+        {"ALL", "1", "1", LOAD_OK},
+        {"ALL Minus NULL", "1", "0", LOAD_OK},
+        {"ALLOW", "1", "1", LOAD_OK},
+        {"all", "0", "0", LOAD_OK},
+        // No stream mode named: the listed PIDs.
+        {nullptr, "0", "0", LOAD_OK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pids != nullptr ? c.pids : "none");
@@ -344,21 +377,38 @@ TEST_F(ConfigurationFileTest, StreamModes)
                      c.pids != nullptr ? std::string("PIDS=\"") + c.pids + "\"" : std::string());
         const std::string file = path("modes.xml");
         writeFile(file, text);
-        ASSERT_EQ(LOAD_OK, r->loadConfiguration(file, true));
+        ASSERT_EQ(c.result, r->loadConfiguration(file, true));
+        if (c.result != LOAD_OK)
+            continue;
         EXPECT_EQ(r->getValue(FORWARD_ALL_FLAG, 1)->text, c.forwardAll);
         EXPECT_EQ(r->getValue(FORWARD_NULLS_FLAG, 1)->text, c.forwardNulls);
         EXPECT_EQ(r->getValue(STREAM_DESTINATION_IP, 1)->text, *c.forwardAll == '1' ? "239.9.9.9" : "0")
             << "the stream destination counts only when every PID is forwarded";
     }
+
+    // Every file that forwards all PIDs says where to; without it the stream
+    // would go to address 0.
+    auto r = configuredK60E();
+    std::string text = configurationText("");
+    text.replace(text.find("Selected"), 8, "ALL");
+    writeFile(path("modes.xml"), text);
+    EXPECT_EQ(LOAD_BAD_VALUE, r->loadConfiguration(path("modes.xml"), true));
+    expectNothingStaged(*r, kK60ELists);
+}
+
+// `text` with every `from` replaced by `to`, which must be there.
+std::string editedEverywhere(std::string text, const std::string& from, const std::string& to)
+{
+    EXPECT_NE(text.find(from), std::string::npos) << from;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 // Every failure, wherever it is found, leaves the receiver object as it was.
 TEST_F(ConfigurationFileTest, AFailedLoadStagesNothing)
 {
-    auto written = configuredK60E();
-    const std::string good = path("good.xml");
-    ASSERT_EQ(0, written->saveConfiguration(good));
-    const std::string goodText = readFile(good);
+    const std::string goodText = writtenK60E();
 
     struct Case {
         const char* name;
@@ -386,12 +436,8 @@ TEST_F(ConfigurationFileTest, AFailedLoadStagesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto r = configuredK60E();
-        std::string text = goodText;
-        ASSERT_NE(text.find(c.from), std::string::npos);
-        for (size_t at = text.find(c.from); at != std::string::npos; at = text.find(c.from, at + c.to.size()))
-            text.replace(at, c.from.size(), c.to);
         const std::string file = path("bad.xml");
-        writeFile(file, text);
+        writeFile(file, editedEverywhere(goodText, c.from, c.to));
         EXPECT_EQ(c.result, r->loadConfiguration(file, true));
         expectNothingStaged(*r, kK60ELists);
     }
@@ -417,6 +463,283 @@ TEST_F(ConfigurationFileTest, AFailedLoadStagesNothing)
     }
 }
 
+// What the writer always writes must be there, and every value must be one
+// the receiver can take: one the setting's own command would take, a table
+// entry that names something, a number that fits its field.
+TEST_F(ConfigurationFileTest, AValueTheReceiverCannotTakeFailsTheLoad)
+{
+    const std::string goodText = writtenK60E();
+
+    struct Case {
+        const char* name;
+        std::string from;
+        std::string to;
+    };
+    const Case cases[] = {
+        // Attributes the writer always writes for this model.
+        {"no frequency", " RF=\"1210\"", ""},
+        {"no symbol rate", " SymbolRate=\"27500\"", ""},
+        {"no LO frequency", " LOFrequency=\"10750\"", ""},
+        {"no LNB power", " Power=\"ON\"", ""},
+        {"no band", " Band=\"Low\"", ""},
+        {"no polarization", " Polarization=\"Horizontal/Left\"", ""},
+        {"no receiver address", " ReceiverIP=\"10.1.2.3\"", ""},
+        {"no status port", " StatusDestinationPort=\"6000\"", ""},
+        {"no IGMP", " IGMPFilter=\"ON\"", ""},
+        {"PID without number", "PID Number=\"512\"", "PID"},
+        {"PID without processing", " Processing=\"MPE\"", ""},
+        {"destination without address", " IPAddress=\"239.1.1.2\"", ""},
+        {"destination without port", " Port=\"5001\"", ""},
+        {"PAT without PMT PID", " PMTPID=\"1000\"", ""},
+        {"CAM without watchdog", " WatchdogTimeout=\"30\"", ""},
+        {"CA program without number", "Program Number=\"12\"", "Program"},
+        {"remap table without its switch", " Enabled=\"true\"", ""},
+        {"remap rule without TTL", " TTL=\"16\"", ""},
+        {"remap rule without action", " Action=\"Forward\"", ""},
+        // A table entry has no value of the receiver's own to keep.
+        {"empty PID", "Number=\"512\"", "Number=\"\""},
+        {"empty destination port", "Port=\"5001\"", "Port=\"\""},
+        {"empty program number", "ProgramNumber=\"7\"", "ProgramNumber=\"\""},
+        {"empty TTL", "TTL=\"16\"", "TTL=\"\""},
+        // Out of what the setting's command takes, or of the field's width.
+        {"frequency far above the band", "RF=\"1210\"", "RF=\"8000\""},
+        {"negative frequency", "RF=\"1210\"", "RF=\"-5\""},
+        {"frequency just below the band", "RF=\"1210\"", "RF=\"949.9\""},
+        {"symbol rate too high", "SymbolRate=\"27500\"", "SymbolRate=\"70000\""},
+        {"symbol rate too low", "SymbolRate=\"27500\"", "SymbolRate=\"127\""},
+        {"automatic symbol rate on a model without it", "SymbolRate=\"27500\"", "SymbolRate=\"0\""},
+        {"LO frequency beyond 16 bits", "LOFrequency=\"10750\"", "LOFrequency=\"65536\""},
+        {"status port beyond 16 bits", "StatusDestinationPort=\"6000\"", "StatusDestinationPort=\"70000\""},
+        {"negative status port", "StatusDestinationPort=\"6000\"", "StatusDestinationPort=\"-1\""},
+        {"destination port beyond 16 bits", "Port=\"5001\"", "Port=\"70000\""},
+        {"destination port that would read as 0", "Port=\"5001\"", "Port=\"65536\""},
+        {"free PID", "Number=\"512\"", "Number=\"8191\""},
+        {"PID beyond 13 bits", "Number=\"512\"", "Number=\"9000\""},
+        {"PID with a fraction", "Number=\"512\"", "Number=\"512.0\""},
+        {"program number 0", "ProgramNumber=\"7\"", "ProgramNumber=\"0\""},
+        {"program number beyond 16 bits", "ProgramNumber=\"7\"", "ProgramNumber=\"65536\""},
+        {"PMT PID beyond 13 bits", "PMTPID=\"1000\"", "PMTPID=\"8191\""},
+        {"watchdog too long", "WatchdogTimeout=\"30\"", "WatchdogTimeout=\"255\""},
+        {"CA program beyond 16 bits", "Program Number=\"12\"", "Program Number=\"70000\""},
+        {"TTL beyond 8 bits", "TTL=\"16\"", "TTL=\"256\""},
+        {"address part beyond a byte", "New_IP=\"10.8.0.0\"", "New_IP=\"10.8.0.256\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = configuredK60E();
+        const std::string file = path("bad.xml");
+        writeFile(file, editedEverywhere(goodText, c.from, c.to));
+        EXPECT_EQ(LOAD_BAD_VALUE, r->loadConfiguration(file, true));
+        expectNothingStaged(*r, kK60ELists);
+    }
+}
+
+// Switches and words that the format gives a value of their own when they
+// are absent take that value: files written before a model had them load.
+TEST_F(ConfigurationFileTest, AbsentSwitchesTakeTheFormatsOwnValue)
+{
+    const std::string goodText = writtenK60E();
+    const struct {
+        const char* name;
+        std::string from;
+        int id;
+        const char* staged;
+    } cases[] = {
+        {"no search type: automatic", " SearchType=\"DVBS2\"", DVB_SIGNAL_TYPE_CONTROL, "0"},
+        {"no tone frequency: off", " HiLowBandTone=\"44\"", BAND_SWITCHING_TONE_FREQUENCY, "0"},
+        {"no line compensation: off", " LongLineCompensation=\"OFF\"", LONG_LINE_COMPENSATION_SWITCH, "0"},
+        {"no stream mode: the listed PIDs", " PIDS=\"Selected\"", FORWARD_ALL_FLAG, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = configuredK60E();
+        ASSERT_NE(goodText.find(c.from), std::string::npos);
+        const std::string file = path("older.xml");
+        writeFile(file, editedEverywhere(goodText, c.from, ""));
+        EXPECT_EQ(LOAD_OK, r->loadConfiguration(file, true));
+        EXPECT_EQ(r->getValue(c.id, 1)->text, c.staged) << parameterName(c.id);
+    }
+}
+
+TEST_F(ConfigurationFileTest, ValuesAtTheEdgesOfTheirRangesLoad)
+{
+    const std::string goodText = writtenK60E();
+
+    struct Case {
+        std::string from;
+        std::string to;
+        int id;
+        int entry; // -1: not a list
+        const char* staged;
+    };
+    const Case cases[] = {
+        {"RF=\"1210\"", "RF=\"950\"", LBAND_FREQUENCY, -1, "950"},
+        {"RF=\"1210\"", "RF=\"2150\"", LBAND_FREQUENCY, -1, "2150"},
+        {"RF=\"1210\"", "RF=\"1210.5\"", LBAND_FREQUENCY, -1, "1210.5"},
+        {"SymbolRate=\"27500\"", "SymbolRate=\"128\"", SYMBOL_RATE, -1, "128"},
+        {"SymbolRate=\"27500\"", "SymbolRate=\"45000\"", SYMBOL_RATE, -1, "45000"},
+        {"LOFrequency=\"10750\"", "LOFrequency=\"65535\"", LO_FREQUENCY, -1, "65535"},
+        // A receiver without a unicast status destination reports these.
+        {"StatusDestinationPort=\"6000\"", "StatusDestinationPort=\"0\"", UNICAST_STATUS_PORT, -1, "0"},
+        {"StatusDestinationIP=\"10.1.2.50\"", "StatusDestinationIP=\"0.0.0.0\"", UNICAST_STATUS_IP, -1, "0.0.0.0"},
+        {"WatchdogTimeout=\"30\"", "WatchdogTimeout=\"254\"", CAM_WATCHDOG_INTERVAL, -1, "254"},
+        {"Number=\"512\"", "Number=\"8190\"", PID, 1, "8190"},
+        {"ProgramNumber=\"7\"", "ProgramNumber=\"65535\"", PROGRAM_NUMBER, 0, "65535"},
+        {"PMTPID=\"1000\"", "PMTPID=\"0\"", PMT_PID, 0, "0"},
+        // Destinations are renumbered in file order: 239.1.1.2 comes third.
+        {"Port=\"5001\"", "Port=\"65535\"", PID_DESTINATION_PORT, 2, "65535"},
+        {"TTL=\"16\"", "TTL=\"255\"", IP_REMAP_TTL, 0, "255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        auto r = configuredK60E();
+        const std::string file = path("edge.xml");
+        writeFile(file, editedEverywhere(goodText, c.from, c.to));
+        ASSERT_EQ(LOAD_OK, r->loadConfiguration(file, true));
+        const ParameterValue* staged = c.entry < 0 ? r->getValue(c.id, 1) : r->getListValue(c.id, c.entry, 1);
+        EXPECT_EQ(staged->text, c.staged);
+    }
+}
+
+// The writer writes the empty text for a value it never read; loading it
+// back keeps the receiver's own value and sends no 0 for it.
+TEST_F(ConfigurationFileTest, AnEmptyValueKeepsTheReceiversOwn)
+{
+    auto r = configuredK60E();
+    const std::string file = path("empty.xml");
+    writeFile(file, configurationText("", "", "RF=\"\" SymbolRate=\"27500\" SearchType=\"DVBS\""));
+    ASSERT_EQ(LOAD_OK, r->loadConfiguration(file, true));
+    EXPECT_EQ(r->getValue(LBAND_FREQUENCY, 1)->text, "1210");
+    EXPECT_FALSE(r->isPendingChanged(LBAND_FREQUENCY));
+    EXPECT_EQ(r->getValue(SYMBOL_RATE, 1)->text, "27500");
+
+    // Nothing to keep: the frequency was never decoded either.
+    FakeReceiver undecoded({LBAND_FREQUENCY});
+    EXPECT_EQ(LOAD_BAD_VALUE, undecoded.loadConfiguration(file, true));
+    EXPECT_FALSE(undecoded.isPendingChanged(LBAND_FREQUENCY));
+}
+
+// The K80's DVB-S2 settings: gold code, input stream filter, MODCOD and the
+// automatic symbol rate.
+TEST_F(ConfigurationFileTest, K80TunerValues)
+{
+    std::array<uint8_t, STATUS_PACKET_SIZE> packet{};
+    packet[32] = kK80;
+    const uint8_t mac[6] = {0x02, 0x14, 0x37, 0x01, 0x02, 0x03};
+    std::copy(mac, mac + 6, packet.begin() + 4);
+    const std::string signal = "RF=\"1210\" SymbolRate=\"27500\" AutoSR=\"OFF\" GoldCode=\"70000\" SearchType=\"DVBS2\" "
+                               "MODCOD=\"3/4 8PSK\" ISI=\"5\"";
+    const std::string lnbSpec = "LOFrequency=\"10750\" PolaritySwitchingVoltages=\"13 &amp; 18\" HiLowBandTone=\"22\"";
+    const std::string goodText = configurationText("", "", signal, lnbSpec);
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> edits;
+        int result;
+        std::vector<std::pair<int, const char*>> staged;
+    };
+    const Case cases[] = {
+        {"as written", {}, LOAD_OK,
+         {{GOLD_CODE, "70000"}, {ISI_ENABLE, "1"}, {INPUT_STREAM_IDENTIFIER, "5"}, {TARGET_MODCOD, "14"},
+          {AUTO_SYMBOL_RATE, "0"}}},
+        {"largest gold code", {{"\"70000\"", "\"262141\""}}, LOAD_OK, {{GOLD_CODE, "262141"}}},
+        {"largest stream identifier", {{"ISI=\"5\"", "ISI=\"255\""}}, LOAD_OK, {{INPUT_STREAM_IDENTIFIER, "255"}}},
+        {"no stream filter", {{" ISI=\"5\"", ""}}, LOAD_OK, {{ISI_ENABLE, "0"}, {INPUT_STREAM_IDENTIFIER, "0"}}},
+        {"automatic symbol rate", {{"\"27500\"", "\"0\""}, {"AutoSR=\"OFF\"", "AutoSR=\"ON\""}}, LOAD_OK,
+         {{SYMBOL_RATE, "0"}, {AUTO_SYMBOL_RATE, "1"}}},
+        {"rate 0 without the automatic rate", {{"\"27500\"", "\"0\""}}, LOAD_BAD_VALUE, {}},
+        {"gold code beyond its range", {{"\"70000\"", "\"999999\""}}, LOAD_BAD_VALUE, {}},
+        {"gold code just beyond", {{"\"70000\"", "\"262142\""}}, LOAD_BAD_VALUE, {}},
+        {"stream identifier beyond a byte", {{"ISI=\"5\"", "ISI=\"999\""}}, LOAD_BAD_VALUE, {}},
+        {"stream identifier just beyond", {{"ISI=\"5\"", "ISI=\"256\""}}, LOAD_BAD_VALUE, {}},
+        {"no automatic symbol rate switch: off", {{" AutoSR=\"OFF\"", ""}}, LOAD_OK, {{AUTO_SYMBOL_RATE, "0"}}},
+        {"rate 0 without the automatic switch", {{" AutoSR=\"OFF\"", ""}, {"\"27500\"", "\"0\""}}, LOAD_BAD_VALUE,
+         {}},
+        {"no gold code", {{" GoldCode=\"70000\"", ""}}, LOAD_BAD_VALUE, {}},
+        {"no MODCOD: no target", {{" MODCOD=\"3/4 8PSK\"", ""}}, LOAD_OK, {{TARGET_MODCOD, "0"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KY80 r(packet.data());
+        std::string text = goodText;
+        for (const auto& edit : c.edits)
+            text = editedEverywhere(text, edit.first, edit.second);
+        const std::string file = path("k80.xml");
+        writeFile(file, text);
+        EXPECT_EQ(c.result, r.loadConfiguration(file, true));
+        for (const auto& s : c.staged)
+            EXPECT_EQ(r.getValue(s.first, 1)->text, s.second) << parameterName(s.first);
+        if (c.result != LOAD_OK)
+            expectNothingStaged(r, {});
+    }
+}
+
+// A file the parser could not survive, or one too large to read whole, is
+// refused before it is parsed; a file within both bounds loads.
+TEST_F(ConfigurationFileTest, AFileTooLargeOrNestedTooDeepIsRefusedUnparsed)
+{
+    const std::string goodText = writtenK60E();
+    const size_t insideContent = goodText.find("<CONTENT>") + std::string("<CONTENT>").size();
+
+    // `levels` more levels of an element the reader ignores, inside CONTENT
+    // (itself at level 2).
+    auto nestedInContent = [&](int levels) {
+        std::string nest;
+        for (int i = 0; i < levels; ++i)
+            nest += "<X>";
+        for (int i = 0; i < levels; ++i)
+            nest += "</X>";
+        return std::string(goodText).insert(insideContent, nest);
+    };
+    // The good file grown to `size` bytes by a comment.
+    auto paddedTo = [&](size_t size) {
+        const std::string open = "<!--";
+        const std::string close = "-->";
+        return goodText + open + std::string(size - goodText.size() - open.size() - close.size(), ' ') + close;
+    };
+    std::string deepClosed = deeplyNestedConfiguration(40000);
+    for (int i = 0; i < 40000; ++i)
+        deepClosed += "</a>";
+    deepClosed += "</K40_CONFIG>";
+
+    struct Case {
+        const char* name;
+        std::string text;
+        int result;
+    };
+    const Case cases[] = {
+        {"as deep as allowed", nestedInContent(kMaxNesting - 2), LOAD_OK},
+        {"one level deeper", nestedInContent(kMaxNesting - 1), LOAD_TOO_DEEP},
+        {"40000 levels never closed", deeplyNestedConfiguration(40000), LOAD_TOO_DEEP},
+        {"40000 levels closed", deepClosed, LOAD_TOO_DEEP},
+        {"as large as allowed", paddedTo(kMaxFileBytes), LOAD_OK},
+        {"one byte larger", paddedTo(kMaxFileBytes + 1), LOAD_TOO_LARGE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = configuredK60E();
+        const std::string file = path("bounded.xml");
+        writeFile(file, c.text);
+        EXPECT_EQ(c.result, r->loadConfiguration(file, true));
+        if (c.result != LOAD_OK)
+            expectNothingStaged(*r, kK60ELists);
+    }
+
+    // Far larger than memory allows to read whole: refused by its size.
+    const std::string huge = path("huge.xml");
+    {
+        std::FILE* file = std::fopen(huge.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(0, ftruncate(fileno(file), off_t{3} << 30));
+        std::fclose(file);
+    }
+    auto r = configuredK60E();
+    EXPECT_EQ(LOAD_TOO_LARGE, r->loadConfiguration(huge, true));
+    expectNothingStaged(*r, kK60ELists);
+}
+
+// A MODCOD that names no value fails the load; a file without one asks for
+// no target.
 TEST_F(ConfigurationFileTest, AModcodThatNamesNoValueFailsTheLoad)
 {
     FakeReceiver r({TARGET_MODCOD, LBAND_FREQUENCY});
@@ -429,16 +752,48 @@ TEST_F(ConfigurationFileTest, AModcodThatNamesNoValueFailsTheLoad)
         const char* staged;
     };
     const Case cases[] = {
-        {"3/4 8PSK", LOAD_OK, "14"}, {"3/4 8psk", LOAD_BAD_VALUE, "7"}, {"", LOAD_BAD_VALUE, "7"}, {nullptr, LOAD_OK, "0"},
+        {"3/4 8PSK", LOAD_OK, "14"},
+        {"3/4 8psk", LOAD_BAD_VALUE, "7"},
+        {"", LOAD_BAD_VALUE, "7"},
+        {nullptr, LOAD_OK, "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.modcod != nullptr ? c.modcod : "absent");
-        std::string signal = "RF=\"1210\" SymbolRate=\"27500\"";
+        std::string signal = kSignal;
         if (c.modcod != nullptr)
             signal += std::string(" MODCOD=\"") + c.modcod + "\"";
         writeFile(file, configurationText("", "", signal));
         EXPECT_EQ(c.result, r.loadConfiguration(file, true));
         EXPECT_EQ(r.getValue(TARGET_MODCOD, 1)->text, c.staged);
+        r.discardPendingChanges();
+    }
+}
+
+// A model with the one voltage switch has it written as "HiVoltageMode"; an
+// older file may give it as a voltage pair instead. Without either the load
+// fails rather than switch the high voltage off unasked.
+TEST_F(ConfigurationFileTest, TheSingleVoltageSwitchNeedsAWord)
+{
+    FakeReceiver r({HI_VOLTAGE_SWITCH, LBAND_FREQUENCY});
+    r.set(HI_VOLTAGE_SWITCH, "1").set(LBAND_FREQUENCY, "1200");
+    r.discardPendingChanges();
+    const std::string file = path("voltage.xml");
+    const struct {
+        const char* name;
+        std::string lnbSpec;
+        std::string lnbControl;
+        int result;
+        const char* staged;
+    } cases[] = {
+        {"mode word", kLnbSpec, kLnbControl + " HiVoltageMode=\"OFF\"", LOAD_OK, "0"},
+        {"voltage pair", kLnbSpec + " PolaritySwitchingVoltages=\"12 &amp; 20\"", kLnbControl, LOAD_OK, "1"},
+        {"neither", kLnbSpec, kLnbControl, LOAD_BAD_VALUE, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, configurationText("", "", kSignal, c.lnbSpec, c.lnbControl));
+        EXPECT_EQ(c.result, r.loadConfiguration(file, true));
+        EXPECT_EQ(r.getValue(HI_VOLTAGE_SWITCH, 1)->text, c.staged);
         r.discardPendingChanges();
     }
 }
@@ -450,6 +805,7 @@ TEST_F(ConfigurationFileTest, WhatTheFileCannotCarryIsKept)
     const auto packetH = k60ReplyOf(kK60H);
     FilledK60<K60H> k60h(packetH.data());
     fillFreeLists(k60h);
+    fillDecodedValues(k60h);
     for (int i = 0; i < 64; ++i)
         k60h.entry(FIXED_KEY_PID, i, std::to_string(100 + i)).entry(FIXED_KEY_SIGN, i, "1");
     const std::string file = path("keys.xml");
@@ -465,7 +821,8 @@ TEST_F(ConfigurationFileTest, WhatTheFileCannotCarryIsKept)
         SCOPED_TRACE(withCipherSaber ? "with CIPHER_SABER" : "without CIPHER_SABER");
         FilledK60<K60G> k60g(packetG.data());
         fillFreeLists(k60g);
-        k60g.value(CIPHER_SABER_ITERATIONS, "20");
+        fillDecodedValues(k60g);
+        k60g.value(CIPHER_SABER_ITERATIONS, "4");
         ASSERT_EQ(0, k60g.saveConfiguration(file));
         std::string text = readFile(file);
         if (!withCipherSaber) {
@@ -476,7 +833,7 @@ TEST_F(ConfigurationFileTest, WhatTheFileCannotCarryIsKept)
         EXPECT_FALSE(k60g.isPendingChanged(CIPHER_SABER_KEY_FILE));
         EXPECT_NE(k60g.getValue(CIPHER_SABER_KEY_FILE, 1)->text, "0");
         EXPECT_TRUE(k60g.isPendingChanged(CIPHER_SABER_ITERATIONS));
-        EXPECT_EQ(k60g.getValue(CIPHER_SABER_ITERATIONS, 1)->text, withCipherSaber ? "20" : "0");
+        EXPECT_EQ(k60g.getValue(CIPHER_SABER_ITERATIONS, 1)->text, withCipherSaber ? "4" : "0");
     }
 }
 
