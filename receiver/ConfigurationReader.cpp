@@ -8,11 +8,8 @@
 // bounded before the parser sees it, and every value it gives is held to
 // what the receiver takes before anything is staged for sending.
 #include <tinyxml.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +18,7 @@
 
 #include "receiver/ConfigurationFormat.h"
 #include "receiver/Receiver.h"
+#include "receiver/RegularFile.h"
 #include "receiver/SettingRanges.h"
 #include "receiver/TextUtil.h"
 #include "receiver/XmlNesting.h"
@@ -156,46 +154,29 @@ bool isZeroText(const std::string& text)
     return isNumberText(text) && std::strtod(text.c_str(), nullptr) == 0.0;
 }
 
-int readOpenFile(int fd, std::string* text)
+// The file's bytes, read once: what is checked is what gets parsed. Only a
+// regular file is read at all, since opening a FIFO or a device may block or
+// act on it.
+int readConfigurationText(const std::string& fileName, std::string* text)
 {
+    RegularFile file;
+    if (file.open(fileName) != RegularFile::Opened::Yes)
+        return LOAD_UNREADABLE;
     struct stat info {};
-    // The name may stand for something else by now than when it was looked at.
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (fstat(fileno(file.stream()), &info) != 0)
         return LOAD_UNREADABLE;
     if (info.st_size > kMaxFileBytes)
         return LOAD_TOO_LARGE;
     char chunk[16384];
     for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return LOAD_UNREADABLE;
-        if (got == 0)
-            return LOAD_OK;
+        const size_t got = std::fread(chunk, 1, sizeof chunk, file.stream());
         // A file that grew since it was looked at.
-        if (static_cast<long>(text->size()) + got > kMaxFileBytes)
+        if (text->size() + got > static_cast<size_t>(kMaxFileBytes))
             return LOAD_TOO_LARGE;
-        text->append(chunk, static_cast<size_t>(got));
+        text->append(chunk, got);
+        if (got < sizeof chunk)
+            return std::ferror(file.stream()) ? LOAD_UNREADABLE : LOAD_OK;
     }
-}
-
-// The file's bytes, read once: what is checked is what gets parsed. Only a
-// regular file is opened at all, since opening a FIFO or a device may block
-// or act on it.
-int readConfigurationText(const std::string& fileName, std::string* text)
-{
-    struct stat info {};
-    if (stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return LOAD_UNREADABLE;
-    if (info.st_size > kMaxFileBytes)
-        return LOAD_TOO_LARGE;
-    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return LOAD_UNREADABLE;
-    const int result = readOpenFile(fd, text);
-    close(fd);
-    return result;
 }
 
 // The library's own file loading (line ends, encoding) over the bytes read.
