@@ -11,76 +11,66 @@
 namespace {
 
 using namespace K40ZStatus;
-using StatusFieldText::bit;
-using StatusFieldText::decimal;
+using namespace StatusFieldText;
 
-struct ByteField {
-    int id;
-    size_t offset;
-};
-
-// Plain unsigned 16-bit fields, written in decimal.
-const ByteField kWordFields[] = {
-    {DATA_SYNC_LOSS, kDataSyncLoss},
-    {DVB_ACCEPTED, kDvbAccepted},
-    {ETHERNET_TRANSMIT, kEthernetTransmit},
-    {ETHERNET_RECEIVE, kEthernetReceive},
-    {ETHERNET_PACKET_DROPPED, kEthernetDropped},
-    {ETHERNET_RECEIVE_ERROR, kEthernetReceiveError},
-    {DVB_SCRAMBLED, kDvbScrambled},
-    {DVB_CLEAR, kDvbClear},
-    {UNICAST_STATUS_PORT, kUnicastStatusPort},
-    {BROADCAST_STATUS_PORT, kBroadcastStatusPort},
-    {LO_FREQUENCY, kLoFrequency},
-    {SYMBOL_RATE, kSymbolRate},
-};
-
-// Plain single bytes, written in decimal.
-const ByteField kByteFields[] = {
-    {UNCORRECTABLES, kUncorrectables},
-    {DEMODULATOR_GAIN, kDemodulatorGain},
-    {AGCA, kSignalLevel},
-    {AGCN, kDemodulatorGain},
-    {NEST, kNoiseEstimate},
-    {CLOCK_OFFSET, kClockOffset},
-    {ADC_MID, kAdcMid},
-    {ADC_CLIP, kAdcClip},
-    {DIGITAL_GAIN, kDigitalGain},
-    {AA_CLAMP, kAaClamp},
-    {CAM_STATUS, kCamStatus},
-};
-
-const ByteField kCounterFields[] = {
-    {TOTAL_DVB_PACKETS_ACCEPTED, kTotalDvbAccepted},
-    {TOTAL_UNCORRECTABLE_TS_PACKETS, kTotalUncorrectableTs},
-    {TOTAL_ETHERNET_PACKETS_OUT, kTotalEthernetOut},
-};
-
-const ByteField kAddressFields[] = {
-    {SUBNET_MASK, kSubnetMask},
-    {DEFAULT_GATEWAY_IP, kDefaultGateway},
-    {UNICAST_STATUS_IP, kUnicastStatusIp},
-};
-
-struct BitField {
-    int id;
-    size_t offset;
-    uint8_t mask;
-};
-
-const BitField kBitFields[] = {
+// Every field read as it stands.
+const StatusField kFields[] = {
+    {DATA_SYNC_LOSS, FieldForm::kWord, kDataSyncLoss},
+    {DVB_ACCEPTED, FieldForm::kWord, kDvbAccepted},
+    {ETHERNET_TRANSMIT, FieldForm::kWord, kEthernetTransmit},
+    {ETHERNET_RECEIVE, FieldForm::kWord, kEthernetReceive},
+    {ETHERNET_PACKET_DROPPED, FieldForm::kWord, kEthernetDropped},
+    {ETHERNET_RECEIVE_ERROR, FieldForm::kWord, kEthernetReceiveError},
+    {DVB_SCRAMBLED, FieldForm::kWord, kDvbScrambled},
+    {DVB_CLEAR, FieldForm::kWord, kDvbClear},
+    {UNICAST_STATUS_PORT, FieldForm::kWord, kUnicastStatusPort},
+    {BROADCAST_STATUS_PORT, FieldForm::kWord, kBroadcastStatusPort},
+    {LO_FREQUENCY, FieldForm::kWord, kLoFrequency},
+    {SYMBOL_RATE, FieldForm::kWord, kSymbolRate},
+    {LBAND_FREQUENCY, FieldForm::kWholeMegahertz, kLbandFrequency},
+    {UNCORRECTABLES, FieldForm::kByte, kUncorrectables},
+    {DEMODULATOR_GAIN, FieldForm::kByte, kDemodulatorGain},
+    {AGCA, FieldForm::kByte, kSignalLevel},
+    {AGCN, FieldForm::kByte, kDemodulatorGain},
+    {NEST, FieldForm::kByte, kNoiseEstimate},
+    {CLOCK_OFFSET, FieldForm::kByte, kClockOffset},
+    {ADC_MID, FieldForm::kByte, kAdcMid},
+    {ADC_CLIP, FieldForm::kByte, kAdcClip},
+    {DIGITAL_GAIN, FieldForm::kByte, kDigitalGain},
+    {GFARA, FieldForm::kLowNibble, kDigitalGain},
+    {AA_CLAMP, FieldForm::kByte, kAaClamp},
+    {CAM_STATUS, FieldForm::kByte, kCamStatus},
+    {TOTAL_DVB_PACKETS_ACCEPTED, FieldForm::kCounter, kTotalDvbAccepted},
+    {TOTAL_UNCORRECTABLE_TS_PACKETS, FieldForm::kCounter, kTotalUncorrectableTs},
+    {TOTAL_ETHERNET_PACKETS_OUT, FieldForm::kCounter, kTotalEthernetOut},
+    {SUBNET_MASK, FieldForm::kAddress, kSubnetMask},
+    {DEFAULT_GATEWAY_IP, FieldForm::kAddress, kDefaultGateway},
+    {UNICAST_STATUS_IP, FieldForm::kAddress, kUnicastStatusIp},
     // Byte 64: the LNB switches as the tuner message sets them, and the fault.
-    {LNB_POWER, kTunerBits, 0x01},
-    {POLARITY, kTunerBits, 0x02},
-    {BAND, kTunerBits, 0x04},
-    {HI_VOLTAGE_SWITCH, kTunerBits, 0x08},
-    {LONG_LINE_COMPENSATION_SWITCH, kTunerBits, 0x10},
-    {POLARITY_SWITCHING_VOLTAGE, kTunerBits, 0x20},
-    {BAND_SWITCHING_TONE_FREQUENCY, kTunerBits, 0x40},
-    {LNB_FAULT, kTunerBits, kLnbFaultBit},
-    {SIGNAL_LOCK, kLockBits, 0x01},
-    {DATA_LOCK, kLockBits, 0x10},
-    {IGMP_ENABLE, kNetworkFlags, kIgmpBit},
+    {LNB_POWER, FieldForm::kBit, kTunerBits, 0x01},
+    {POLARITY, FieldForm::kBit, kTunerBits, 0x02},
+    {BAND, FieldForm::kBit, kTunerBits, 0x04},
+    {HI_VOLTAGE_SWITCH, FieldForm::kBit, kTunerBits, 0x08},
+    {LONG_LINE_COMPENSATION_SWITCH, FieldForm::kBit, kTunerBits, 0x10},
+    {POLARITY_SWITCHING_VOLTAGE, FieldForm::kBit, kTunerBits, 0x20},
+    {BAND_SWITCHING_TONE_FREQUENCY, FieldForm::kBit, kTunerBits, 0x40},
+    {LNB_FAULT, FieldForm::kBit, kTunerBits, kLnbFaultBit},
+    {SIGNAL_LOCK, FieldForm::kBit, kLockBits, 0x01},
+    {DATA_LOCK, FieldForm::kBit, kLockBits, 0x10},
+    {IGMP_ENABLE, FieldForm::kBit, kNetworkFlags, kIgmpBit},
+};
+
+// Bytes 58-59 hold one version field that each model reads under the names
+// of the module it carries: one byte of version and a nibble of revision.
+const StatusField kIdentityFields[] = {
+    {DSP_VERSION, FieldForm::kHighNibble, kVersion},
+    {DSP_REVISION, FieldForm::kLowNibble, kVersion},
+    {RF_FIRMWARE_VERSION, FieldForm::kWord, kModuleVersion},
+    {CAM_VERSION, FieldForm::kByte, kModuleVersion},
+    {FPGA_VERSION, FieldForm::kByte, kModuleVersion},
+    {CAM_REVISION, FieldForm::kHighNibble, kModuleVersion + 1},
+    {FPGA_REVISION, FieldForm::kHighNibble, kModuleVersion + 1},
+    {RECEIVER_MAC, FieldForm::kMac, kMac},
 };
 
 constexpr uint8_t kSignalLockBit = 0x01;
@@ -90,28 +80,12 @@ constexpr uint8_t kNoSignalLevel = 0xFF;
 // The K40NZ reports a level on its own scale (DEVICE_TYPE 10).
 constexpr int kRescaledDeviceType = 10;
 
-// Byte 65 to the VITERBI_RATE code (1/2, 2/3, 3/4, 5/6, 7/8); every other
-// index is code 0.
-struct CodeRateRow {
-    uint8_t index;
-    int viterbiRate;
-};
-const CodeRateRow kCodeRates[] = {{0, 1}, {1, 2}, {2, 3}, {4, 5}, {6, 7}};
-
 // C/N is estimated from the bit error rate only at rate 3/4 (index 2); at
 // any other rate it reads 100, which is shown as above range.
 constexpr uint8_t kCarrierToNoiseCodeRate = 2;
 
 // Hertz per step of the demodulator's frequency offset.
 constexpr double kHzPerFrequencyStep = 1.46484;
-
-int viterbiRateCode(uint8_t index)
-{
-    for (const CodeRateRow& row : kCodeRates)
-        if (row.index == index)
-            return row.viterbiRate;
-    return 0;
-}
 
 std::string signalStrengthText(ByteReader& reader, int deviceType)
 {
@@ -128,30 +102,21 @@ std::string signalStrengthText(ByteReader& reader, int deviceType)
         if (strength < 8 && (lockBits & kDataLockBit))
             strength = 12;
     }
-    return StatusFieldText::real(strength);
-}
-
-// The receiver computes the rate in single precision; its C/N thresholds
-// depend on that (1e-8 itself rounds to just below 1e-8).
-float errorRate(ByteReader& reader)
-{
-    const uint32_t mantissa = (uint32_t{reader.u8At(kErrorRateMantissa)} << 16)
-        | (uint32_t{reader.u8At(kErrorRateMantissa + 1)} << 8) | reader.u8At(kErrorRateMantissa + 2);
-    const int exponent = reader.u8At(kErrorRateExponent);
-    return static_cast<float>(mantissa / std::pow(10.0, exponent));
+    return real(strength);
 }
 
 std::string carrierToNoiseText(ByteReader& reader)
 {
     if (reader.u8At(kCodeRate) != kCarrierToNoiseCodeRate)
         return "100.0";
-    const float rate = errorRate(reader);
+    // 1e-8 itself rounds to just below 1e-8 in single precision.
+    const float rate = decimalErrorRateAt(reader, kErrorRateMantissa);
     if (static_cast<double>(rate) < 1e-8)
         return "50.0";
     if (static_cast<double>(rate) > 0.01)
         return "0.0";
     const float carrierToNoise = static_cast<float>(4.0 - 0.625 * std::log10(static_cast<double>(rate)));
-    return StatusFieldText::real(carrierToNoise);
+    return real(carrierToNoise);
 }
 
 std::string frequencyErrorText(ByteReader& reader)
@@ -160,19 +125,12 @@ std::string frequencyErrorText(ByteReader& reader)
     return decimal(static_cast<long long>(steps * kHzPerFrequencyStep));
 }
 
-uint64_t counterAt(ByteReader& reader, size_t offset, uint8_t version)
+uint64_t counterInFirmwareOrder(ByteReader& reader, size_t offset)
 {
-    if (version >= kWordOrderVersion)
-        return StatusFieldText::counterAt(reader, offset);
+    if (reader.u8At(kVersion) >= kWordOrderVersion)
+        return counterAt(reader, offset);
     // Two big-endian 32-bit halves, the low half first.
     return (uint64_t{reader.u32At(offset + 4)} << 32) | reader.u32At(offset);
-}
-
-std::string caProgramStatusText(ByteReader& reader, int index)
-{
-    if (index < 0 || index >= kCaProgramStatusCount)
-        return "0";
-    return decimal(reader.u16At(kCaProgramStatus + 2 * static_cast<size_t>(index)));
 }
 
 } // namespace
@@ -180,49 +138,14 @@ std::string caProgramStatusText(ByteReader& reader, int index)
 std::string decodeK40ZIdentityValue(int id, const uint8_t* packet)
 {
     ByteReader reader(packet, kLength);
-    switch (id) {
-    case DSP_VERSION:
-        return decimal(reader.u8At(kVersion) >> 4);
-    case DSP_REVISION:
-        return decimal(reader.u8At(kVersion) & 0x0F);
-    case RF_FIRMWARE_VERSION:
-        return decimal(reader.u16At(kModuleVersion));
-    // The module version field is one byte of version and a nibble of
-    // revision, whichever module the model carries.
-    case CAM_VERSION:
-    case FPGA_VERSION:
-        return decimal(reader.u8At(kModuleVersion));
-    case CAM_REVISION:
-    case FPGA_REVISION:
-        return decimal(reader.u8At(kModuleVersion + 1) >> 4);
-    case RECEIVER_MAC: {
-        uint8_t mac[6];
-        reader.bytesAt(kMac, mac, sizeof mac);
-        return macOut(mac);
-    }
-    default:
-        return "";
-    }
+    return fieldText(reader, kIdentityFields, id).value_or("");
 }
 
 std::string decodeK40ZStatusValue(int id, const uint8_t* packet, int index, int deviceType)
 {
     ByteReader reader(packet, kLength);
-    for (const ByteField& field : kWordFields)
-        if (field.id == id)
-            return decimal(reader.u16At(field.offset));
-    for (const ByteField& field : kByteFields)
-        if (field.id == id)
-            return decimal(reader.u8At(field.offset));
-    for (const ByteField& field : kCounterFields)
-        if (field.id == id)
-            return StatusFieldText::counter(counterAt(reader, field.offset, reader.u8At(kVersion)));
-    for (const ByteField& field : kAddressFields)
-        if (field.id == id)
-            return StatusFieldText::addressAt(reader, field.offset);
-    for (const BitField& field : kBitFields)
-        if (field.id == id)
-            return bit(reader.u8At(field.offset), field.mask);
+    if (std::optional<std::string> text = fieldText(reader, kFields, id, counterInFirmwareOrder))
+        return *text;
 
     switch (id) {
     case DSP_VERSION:
@@ -231,23 +154,19 @@ std::string decodeK40ZStatusValue(int id, const uint8_t* packet, int index, int 
     case STATUS_TIMESTAMP:
         return timeStampText();
     case VITERBI_RATE:
-        return decimal(viterbiRateCode(reader.u8At(kCodeRate)));
+        return decimal(viterbiRate(reader.u8At(kCodeRate)));
     case SIGNAL_STRENGTH_AS_PERCENTAGE:
         return signalStrengthText(reader, deviceType);
     case VBER:
-        return StatusFieldText::errorRate(errorRate(reader));
+        return errorRate(decimalErrorRateAt(reader, kErrorRateMantissa));
     case CARRIER_TO_NOISE:
         return carrierToNoiseText(reader);
     case GNYQA:
         return decimal((reader.u8At(kDigitalGain) & 0x30) >> 4);
-    case GFARA:
-        return decimal(reader.u8At(kDigitalGain) & 0x0F);
     case FREQUENCY_ERROR:
         return frequencyErrorText(reader);
     case CA_PROGRAM_STATUS:
-        return caProgramStatusText(reader, index);
-    case LBAND_FREQUENCY:
-        return decimal(reader.u16At(kLbandFrequency) / 10);
+        return wordEntryAt(reader, kCaProgramStatus, kCaProgramStatusCount, index);
     default:
         return "";
     }

@@ -13,55 +13,39 @@ namespace {
 using namespace K60Status;
 using namespace StatusFieldText;
 
-struct WordField {
-    int id;
-    size_t offset;
-};
-
-// Plain unsigned 16-bit fields, written in decimal.
-const WordField kWordFields[] = {
-    {DATA_SYNC_LOSS, kDataSyncLoss},
-    {UNCORRECTABLES, kUncorrectables},
-    {DVB_ACCEPTED, kDvbAccepted},
-    {ETHERNET_TRANSMIT, kEthernetTransmit},
-    {ETHERNET_RECEIVE, kEthernetReceive},
-    {ETHERNET_PACKET_DROPPED, kEthernetDropped},
-    {ETHERNET_RECEIVE_ERROR, kEthernetReceiveError},
-    {DVB_SCRAMBLED, kDvbScrambled},
-    {DVB_CLEAR, kDvbClear},
-    {UNICAST_STATUS_PORT, kUnicastStatusPort},
-    {BROADCAST_STATUS_PORT, kBroadcastStatusPort},
-    {LO_FREQUENCY, kLoFrequency},
-    {SYMBOL_RATE, kSymbolRate},
-};
-
-const WordField kCounterFields[] = {
-    {TOTAL_DVB_PACKETS_ACCEPTED, kTotalDvbAccepted},
-    {TOTAL_UNCORRECTABLE_TS_PACKETS, kTotalUncorrectableTs},
-    {TOTAL_ETHERNET_PACKETS_OUT, kTotalEthernetOut},
-};
-
-const WordField kAddressFields[] = {
-    {SUBNET_MASK, kSubnetMask},
-    {DEFAULT_GATEWAY_IP, kDefaultGateway},
-    {UNICAST_STATUS_IP, kUnicastStatusIp},
-};
-
-struct BitField {
-    int id;
-    uint8_t mask;
-};
-
-// Byte 64: the LNB switches and the signal type, as the tuner message sets them.
-const BitField kTunerBitFields[] = {
-    {LNB_POWER, 0x01},
-    {POLARITY, 0x02},
-    {BAND, 0x04},
-    {HI_VOLTAGE_SWITCH, 0x08},
-    {LONG_LINE_COMPENSATION_SWITCH, 0x10},
-    {POLARITY_SWITCHING_VOLTAGE, 0x20},
-    {BAND_SWITCHING_TONE_FREQUENCY, 0x40},
-    {DVB_SIGNAL_TYPE, kDvbS2Bit},
+// Every field read as it stands; the rest need the demodulator layout or a table.
+const StatusField kFields[] = {
+    {DATA_SYNC_LOSS, FieldForm::kWord, kDataSyncLoss},
+    {UNCORRECTABLES, FieldForm::kWord, kUncorrectables},
+    {DVB_ACCEPTED, FieldForm::kWord, kDvbAccepted},
+    {ETHERNET_TRANSMIT, FieldForm::kWord, kEthernetTransmit},
+    {ETHERNET_RECEIVE, FieldForm::kWord, kEthernetReceive},
+    {ETHERNET_PACKET_DROPPED, FieldForm::kWord, kEthernetDropped},
+    {ETHERNET_RECEIVE_ERROR, FieldForm::kWord, kEthernetReceiveError},
+    {DVB_SCRAMBLED, FieldForm::kWord, kDvbScrambled},
+    {DVB_CLEAR, FieldForm::kWord, kDvbClear},
+    {UNICAST_STATUS_PORT, FieldForm::kWord, kUnicastStatusPort},
+    {BROADCAST_STATUS_PORT, FieldForm::kWord, kBroadcastStatusPort},
+    {LO_FREQUENCY, FieldForm::kWord, kLoFrequency},
+    {SYMBOL_RATE, FieldForm::kWord, kSymbolRate},
+    {LBAND_FREQUENCY, FieldForm::kWholeMegahertz, kLbandFrequency},
+    {CAM_STATUS, FieldForm::kByte, kCamStatus},
+    {TOTAL_DVB_PACKETS_ACCEPTED, FieldForm::kCounter, kTotalDvbAccepted},
+    {TOTAL_UNCORRECTABLE_TS_PACKETS, FieldForm::kCounter, kTotalUncorrectableTs},
+    {TOTAL_ETHERNET_PACKETS_OUT, FieldForm::kCounter, kTotalEthernetOut},
+    {SUBNET_MASK, FieldForm::kAddress, kSubnetMask},
+    {DEFAULT_GATEWAY_IP, FieldForm::kAddress, kDefaultGateway},
+    {UNICAST_STATUS_IP, FieldForm::kAddress, kUnicastStatusIp},
+    // Byte 64: the LNB switches and the signal type, as the tuner message sets them.
+    {LNB_POWER, FieldForm::kBit, kTunerBits, 0x01},
+    {POLARITY, FieldForm::kBit, kTunerBits, 0x02},
+    {BAND, FieldForm::kBit, kTunerBits, 0x04},
+    {HI_VOLTAGE_SWITCH, FieldForm::kBit, kTunerBits, 0x08},
+    {LONG_LINE_COMPENSATION_SWITCH, FieldForm::kBit, kTunerBits, 0x10},
+    {POLARITY_SWITCHING_VOLTAGE, FieldForm::kBit, kTunerBits, 0x20},
+    {BAND_SWITCHING_TONE_FREQUENCY, FieldForm::kBit, kTunerBits, 0x40},
+    {DVB_SIGNAL_TYPE, FieldForm::kBit, kTunerBits, kDvbS2Bit},
+    {IGMP_ENABLE, FieldForm::kBit, kNetworkFlags, kIgmpBit},
 };
 
 // Byte 67 moved between firmware generations; the newer ones say so with
@@ -117,13 +101,6 @@ std::string errorRateText(ByteReader& reader, double divisor)
     return errorRate(reader.u16At(kErrorRate) / divisor);
 }
 
-std::string caProgramStatusText(ByteReader& reader, int index)
-{
-    if (index < 0 || index >= kCaProgramStatusCount)
-        return "0";
-    return decimal(reader.u16At(kCaProgramStatus + 2 * static_cast<size_t>(index)));
-}
-
 } // namespace
 
 K60CodeRate k60CodeRate(uint8_t code)
@@ -144,18 +121,8 @@ std::string decodeK60IdentityValue(int id, const uint8_t* packet)
 std::string decodeK60StatusValue(int id, const uint8_t* packet, int index)
 {
     ByteReader reader(packet, kLength);
-    for (const WordField& field : kWordFields)
-        if (field.id == id)
-            return decimal(reader.u16At(field.offset));
-    for (const WordField& field : kCounterFields)
-        if (field.id == id)
-            return counter(counterAt(reader, field.offset));
-    for (const WordField& field : kAddressFields)
-        if (field.id == id)
-            return addressAt(reader, field.offset);
-    for (const BitField& field : kTunerBitFields)
-        if (field.id == id)
-            return bit(reader.u8At(kTunerBits), field.mask);
+    if (std::optional<std::string> text = fieldText(reader, kFields, id))
+        return *text;
 
     const DemodLayout& layout = demodLayout(reader);
     const uint8_t demodFlags = reader.u8At(kDemodFlags);
@@ -194,14 +161,8 @@ std::string decodeK60StatusValue(int id, const uint8_t* packet, int index)
         return real(reader.u16At(kCarrierToNoise) / layout.carrierToNoiseDivisor);
     case FREQUENCY_OFFSET:
         return decimal(static_cast<int16_t>(reader.u16At(kFrequencyOffset)));
-    case CAM_STATUS:
-        return decimal(reader.u8At(kCamStatus));
     case CA_PROGRAM_STATUS:
-        return caProgramStatusText(reader, index);
-    case IGMP_ENABLE:
-        return bit(reader.u8At(kNetworkFlags), kIgmpBit);
-    case LBAND_FREQUENCY:
-        return decimal(reader.u16At(kLbandFrequency) / 10);
+        return wordEntryAt(reader, kCaProgramStatus, kCaProgramStatusCount, index);
     case DVB_SIGNAL_TYPE_CONTROL:
         return (reader.u8At(kTunerBits) & kDvbS2Bit) ? "2" : "1";
     default:

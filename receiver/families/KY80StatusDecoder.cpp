@@ -11,76 +11,49 @@ namespace {
 using namespace KY80Status;
 using namespace StatusFieldText;
 
-struct Field {
-    int id;
-    size_t offset;
-};
-
-// Plain unsigned 16-bit fields, written in decimal.
-const Field kWordFields[] = {
-    {UNICAST_STATUS_PORT, kUnicastStatusPort},
-    {BROADCAST_STATUS_PORT, kBroadcastStatusPort},
-    {LO_FREQUENCY, kLoFrequency},
-    {SYMBOL_RATE, kSymbolRate},
-    {TARGET_MODCOD, kTargetModcod},
-    {LOCKED_SYMBOL_RATE, kLockedSymbolRate},
-    {DVB_SIGNAL_TYPE, kSignalType},
-    {ETHERNET_TRANSMIT, kEthernetTransmit},
-    {ETHERNET_PACKET_DROPPED, kEthernetDropped},
-    {ETHERNET_RECEIVE, kEthernetReceive},
-    {ETHERNET_RECEIVE_ERROR, kEthernetReceiveError},
-    {DVB_ACCEPTED, kDvbAccepted},
-    {DATA_SYNC_LOSS, kDataSyncLoss},
-    {UNCORRECTABLES, kUncorrectables},
-    {DVB_CLEAR, kDvbClear},
-    {DVB_SCRAMBLED, kDvbScrambled},
-};
-
-// 16-bit fields that only say whether they are zero.
-const Field kFlagWords[] = {
-    {SIGNAL_LOCK, kLock},
-    {DATA_LOCK, kLock},
-    {PILOT_SYMBOL_FLAG, kPilotSymbols},
-    {FRAME_LENGTH, kFrameLength},
-    {SPECTRAL_INVERSION_FLAG, kSpectralInversion},
-};
-
-// Single bytes, written in decimal.
-const Field kByteFields[] = {
-    {INPUT_STREAM_IDENTIFIER, kInputStreamId},
-    {INPUT_STREAM_IDENTIFIER_MASK, kInputStreamIdMask},
-    {CAM_STATUS, kCamStatus},
-};
-
-const Field kAddressFields[] = {
-    {SUBNET_MASK, kSubnetMask},
-    {DEFAULT_GATEWAY_IP, kDefaultGateway},
-    {UNICAST_STATUS_IP, kUnicastStatusIp},
-};
-
-const Field kCounterFields[] = {
-    {TOTAL_DVB_PACKETS_ACCEPTED, kTotalDvbAccepted},
-    {TOTAL_UNCORRECTABLE_TS_PACKETS, kTotalUncorrectableTs},
-};
-
-struct BitField {
-    int id;
-    size_t offset;
-    uint8_t mask;
-};
-
-// The LNB control byte and the mode byte, in the codings of the tuner message.
-const BitField kBitFields[] = {
-    {LNB_POWER, kLnbControl, 0x01},
-    {POLARITY, kLnbControl, 0x02},
-    {BAND, kLnbControl, 0x04},
-    {HI_VOLTAGE_SWITCH, kLnbControl, 0x08},
-    {LONG_LINE_COMPENSATION_SWITCH, kLnbControl, 0x10},
-    {POLARITY_SWITCHING_VOLTAGE, kLnbControl, 0x20},
-    {BAND_SWITCHING_TONE_FREQUENCY, kLnbControl, 0x40},
-    {AUTO_SYMBOL_RATE, kMode, kAutoSymbolRateBit},
-    {ISI_ENABLE, kMode, kIsiEnableBit},
-    {IGMP_ENABLE, kNetworkFlags, kIgmpBit},
+// Every field read as it stands.
+const StatusField kFields[] = {
+    {UNICAST_STATUS_PORT, FieldForm::kWord, kUnicastStatusPort},
+    {BROADCAST_STATUS_PORT, FieldForm::kWord, kBroadcastStatusPort},
+    {LO_FREQUENCY, FieldForm::kWord, kLoFrequency},
+    {SYMBOL_RATE, FieldForm::kWord, kSymbolRate},
+    {TARGET_MODCOD, FieldForm::kWord, kTargetModcod},
+    {LOCKED_SYMBOL_RATE, FieldForm::kWord, kLockedSymbolRate},
+    {DVB_SIGNAL_TYPE, FieldForm::kWord, kSignalType},
+    {ETHERNET_TRANSMIT, FieldForm::kWord, kEthernetTransmit},
+    {ETHERNET_PACKET_DROPPED, FieldForm::kWord, kEthernetDropped},
+    {ETHERNET_RECEIVE, FieldForm::kWord, kEthernetReceive},
+    {ETHERNET_RECEIVE_ERROR, FieldForm::kWord, kEthernetReceiveError},
+    {DVB_ACCEPTED, FieldForm::kWord, kDvbAccepted},
+    {DATA_SYNC_LOSS, FieldForm::kWord, kDataSyncLoss},
+    {UNCORRECTABLES, FieldForm::kWord, kUncorrectables},
+    {DVB_CLEAR, FieldForm::kWord, kDvbClear},
+    {DVB_SCRAMBLED, FieldForm::kWord, kDvbScrambled},
+    {LBAND_FREQUENCY, FieldForm::kWholeMegahertz, kLbandFrequency},
+    {SIGNAL_LOCK, FieldForm::kWordFlag, kLock},
+    {DATA_LOCK, FieldForm::kWordFlag, kLock},
+    {PILOT_SYMBOL_FLAG, FieldForm::kWordFlag, kPilotSymbols},
+    {FRAME_LENGTH, FieldForm::kWordFlag, kFrameLength},
+    {SPECTRAL_INVERSION_FLAG, FieldForm::kWordFlag, kSpectralInversion},
+    {INPUT_STREAM_IDENTIFIER, FieldForm::kByte, kInputStreamId},
+    {INPUT_STREAM_IDENTIFIER_MASK, FieldForm::kByte, kInputStreamIdMask},
+    {CAM_STATUS, FieldForm::kByte, kCamStatus},
+    {SUBNET_MASK, FieldForm::kAddress, kSubnetMask},
+    {DEFAULT_GATEWAY_IP, FieldForm::kAddress, kDefaultGateway},
+    {UNICAST_STATUS_IP, FieldForm::kAddress, kUnicastStatusIp},
+    {TOTAL_DVB_PACKETS_ACCEPTED, FieldForm::kCounter, kTotalDvbAccepted},
+    {TOTAL_UNCORRECTABLE_TS_PACKETS, FieldForm::kCounter, kTotalUncorrectableTs},
+    // The LNB control byte and the mode byte, in the codings of the tuner message.
+    {LNB_POWER, FieldForm::kBit, kLnbControl, 0x01},
+    {POLARITY, FieldForm::kBit, kLnbControl, 0x02},
+    {BAND, FieldForm::kBit, kLnbControl, 0x04},
+    {HI_VOLTAGE_SWITCH, FieldForm::kBit, kLnbControl, 0x08},
+    {LONG_LINE_COMPENSATION_SWITCH, FieldForm::kBit, kLnbControl, 0x10},
+    {POLARITY_SWITCHING_VOLTAGE, FieldForm::kBit, kLnbControl, 0x20},
+    {BAND_SWITCHING_TONE_FREQUENCY, FieldForm::kBit, kLnbControl, 0x40},
+    {AUTO_SYMBOL_RATE, FieldForm::kBit, kMode, kAutoSymbolRateBit},
+    {ISI_ENABLE, FieldForm::kBit, kMode, kIsiEnableBit},
+    {IGMP_ENABLE, FieldForm::kBit, kNetworkFlags, kIgmpBit},
 };
 
 struct SearchType {
@@ -100,22 +73,6 @@ int signalTypeControl(uint8_t mode)
         if (type.bits == (mode & kSearchBits))
             return type.control;
     return 0;
-}
-
-// The demodulator's rate codes to VITERBI_RATE; the codes without a rate
-// (3, 5, above 6) are "Unknown".
-int viterbiRate(uint16_t code)
-{
-    switch (code) {
-    case 0:
-    case 1:
-    case 2:
-    case 4:
-    case 6:
-        return code + 1;
-    default:
-        return 0;
-    }
 }
 
 int modcod(uint16_t code)
@@ -148,15 +105,6 @@ std::string errorRateText(ByteReader& reader)
     return errorRate(static_cast<int32_t>(reader.u32At(kErrorRate)) / 1000000.0);
 }
 
-template <typename Row, size_t N>
-const Row* findRow(const Row (&rows)[N], int id)
-{
-    for (const Row& row : rows)
-        if (row.id == id)
-            return &row;
-    return nullptr;
-}
-
 } // namespace
 
 uint8_t ky80SearchBits(int control)
@@ -177,18 +125,8 @@ std::string decodeKY80IdentityValue(int id, const uint8_t* packet)
 std::string decodeKY80StatusValue(int id, const uint8_t* packet)
 {
     ByteReader reader(packet, kLength);
-    if (const Field* field = findRow(kWordFields, id))
-        return decimal(reader.u16At(field->offset));
-    if (const Field* field = findRow(kFlagWords, id))
-        return reader.u16At(field->offset) != 0 ? "1" : "0";
-    if (const Field* field = findRow(kByteFields, id))
-        return decimal(reader.u8At(field->offset));
-    if (const Field* field = findRow(kAddressFields, id))
-        return addressAt(reader, field->offset);
-    if (const Field* field = findRow(kCounterFields, id))
-        return counter(counterAt(reader, field->offset));
-    if (const BitField* field = findRow(kBitFields, id))
-        return bit(reader.u8At(field->offset), field->mask);
+    if (std::optional<std::string> text = fieldText(reader, kFields, id))
+        return *text;
 
     switch (id) {
     case DSP_VERSION:
@@ -196,8 +134,6 @@ std::string decodeKY80StatusValue(int id, const uint8_t* packet)
         return decodeKY80IdentityValue(id, packet);
     case STATUS_TIMESTAMP:
         return timeStampText();
-    case LBAND_FREQUENCY:
-        return decimal(reader.u16At(kLbandFrequency) / 10); // 100 kHz units to whole MHz
     case CARRIER_FREQUENCY:
         return carrierFrequency(reader.u16At(kLbandFrequency) / 10, frequencyOffsetKhz(reader));
     case FREQUENCY_OFFSET:

@@ -1,6 +1,7 @@
 #include "receiver/families/StatusFieldText.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 
 #include "receiver/ByteReader.h"
@@ -55,30 +56,62 @@ std::string addressAt(ByteReader& reader, size_t offset)
     return addressOut(address);
 }
 
+std::string wordEntryAt(ByteReader& reader, size_t offset, int count, int index)
+{
+    if (index < 0 || index >= count)
+        return "0";
+    return decimal(reader.u16At(offset + 2 * static_cast<size_t>(index)));
+}
+
+std::optional<std::string> fieldText(ByteReader& reader, const StatusField* fields, size_t count, int id,
+                                     CounterReader readCounter)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const StatusField& field = fields[i];
+        if (field.id != id)
+            continue;
+        switch (field.form) {
+        case FieldForm::kWord:
+            return decimal(reader.u16At(field.offset));
+        case FieldForm::kByte:
+            return decimal(reader.u8At(field.offset));
+        case FieldForm::kHighNibble:
+            return decimal(reader.u8At(field.offset) >> 4);
+        case FieldForm::kLowNibble:
+            return decimal(reader.u8At(field.offset) & 0x0F);
+        case FieldForm::kWordFlag:
+            return reader.u16At(field.offset) != 0 ? "1" : "0";
+        case FieldForm::kBit:
+            return bit(reader.u8At(field.offset), field.mask);
+        case FieldForm::kWholeMegahertz:
+            return decimal(reader.u16At(field.offset) / 10);
+        case FieldForm::kCounter:
+            return counter(readCounter(reader, field.offset));
+        case FieldForm::kAddress:
+            return addressAt(reader, field.offset);
+        case FieldForm::kMac: {
+            uint8_t mac[6];
+            reader.bytesAt(field.offset, mac, sizeof mac);
+            return macOut(mac);
+        }
+        }
+    }
+    return std::nullopt;
+}
+
 std::string identityValue(int id, const uint8_t* packet, const IdentityLayout& layout)
 {
+    const StatusField fields[] = {
+        {DSP_VERSION, FieldForm::kHighNibble, layout.version},
+        {DSP_REVISION, FieldForm::kLowNibble, layout.version},
+        {CAM_VERSION, FieldForm::kByte, layout.camVersion},
+        {CAM_REVISION, FieldForm::kHighNibble, layout.camRevision},
+        {FPGA_VERSION, FieldForm::kByte, layout.fpgaVersion},
+        {FPGA_REVISION, FieldForm::kByte, layout.fpgaRevision},
+        {RECEIVER_MAC, FieldForm::kMac, layout.mac},
+    };
     ByteReader reader(packet, layout.length);
-    switch (id) {
-    case DSP_VERSION:
-        return decimal(reader.u8At(layout.version) >> 4);
-    case DSP_REVISION:
-        return decimal(reader.u8At(layout.version) & 0x0F);
-    case CAM_VERSION:
-        return decimal(reader.u8At(layout.camVersion));
-    case CAM_REVISION:
-        return decimal(reader.u8At(layout.camRevision) >> 4);
-    case FPGA_VERSION:
-        return decimal(reader.u8At(layout.fpgaVersion));
-    case FPGA_REVISION:
-        return decimal(reader.u8At(layout.fpgaRevision));
-    case RECEIVER_MAC: {
-        uint8_t mac[6];
-        reader.bytesAt(layout.mac, mac, sizeof mac);
-        return macOut(mac);
-    }
-    default:
-        return "";
-    }
+    return fieldText(reader, fields, id).value_or("");
 }
 
 std::string carrierFrequency(int megahertz, int offsetKhz)
@@ -104,6 +137,25 @@ std::string signalPercent(bool locked, int levelDbm)
     if (levelDbm <= -25)
         return real(2 * levelDbm + 150);
     return real(101);
+}
+
+int viterbiRate(unsigned index)
+{
+    static const struct {
+        unsigned index;
+        int viterbiRate;
+    } rates[] = {{0, 1}, {1, 2}, {2, 3}, {4, 5}, {6, 7}};
+    for (const auto& row : rates)
+        if (row.index == index)
+            return row.viterbiRate;
+    return 0;
+}
+
+float decimalErrorRateAt(ByteReader& reader, size_t offset)
+{
+    const uint32_t mantissa = (uint32_t{reader.u8At(offset)} << 16) | (uint32_t{reader.u8At(offset + 1)} << 8)
+        | reader.u8At(offset + 2);
+    return static_cast<float>(mantissa / std::pow(10.0, reader.u8At(offset + 3)));
 }
 
 } // namespace StatusFieldText

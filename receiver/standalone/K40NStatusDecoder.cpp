@@ -1,81 +1,63 @@
 #include "receiver/standalone/K40NStatusDecoder.h"
 
-#include <cinttypes>
 #include <cmath>
-#include <cstdio>
 
 #include "receiver/ByteReader.h"
 #include "receiver/ReceiverParameter.h"
 #include "receiver/TextUtil.h"
 #include "receiver/families/GroupMessage.h"
+#include "receiver/families/StatusFieldText.h"
 
 namespace {
 
 using namespace K40NStatus;
+using namespace StatusFieldText;
 
-struct Field {
-    int id;
-    size_t offset;
-};
-
-// Plain unsigned 16-bit fields, written in decimal.
-const Field kWordFields[] = {
-    {UNICAST_STATUS_PORT, kUnicastStatusPort},
-    {SYMBOL_RATE, kSymbolRate},
-    {ETHERNET_TRANSMIT, kEthernetTransmit},
-    {ETHERNET_PACKET_DROPPED, kEthernetDropped},
-    {ETHERNET_RECEIVE, kEthernetReceive},
-    {ETHERNET_RECEIVE_ERROR, kEthernetReceiveError},
-    {ETHERNET_TRANSMIT_ERROR, kEthernetTransmitError},
-    {DVB_ACCEPTED, kDvbAccepted},
-    {FRONT_END_LOCK_LOSS, kFrontEndLockLoss},
-    {DATA_SYNC_LOSS, kDataSyncLoss},
-    {BROADCAST_STATUS_PORT, kBroadcastStatusPort},
-    {LO_FREQUENCY, kLoFrequency},
-};
-
-// Single bytes, written in decimal. The gain mode is reported twice.
-const Field kByteFields[] = {
-    {AGCA, kSignalLevel},
-    {UNCORRECTABLES, kUncorrectables},
-    {DEMODULATOR_GAIN, kGainMode},
-    {AGCN, kGainMode},
-};
-
-const Field kCounterFields[] = {
-    {TOTAL_DVB_PACKETS_ACCEPTED, kTotalDvbAccepted},
-    {TOTAL_DVB_PACKETS_RX_IN_ERROR, kTotalDvbInError},
-    {TOTAL_ETHERNET_PACKETS_OUT, kTotalEthernetOut},
-    {TOTAL_UNCORRECTABLE_TS_PACKETS, kTotalUncorrectableTs},
-};
-
-const Field kAddressFields[] = {
-    {SUBNET_MASK, kSubnetMask},
-    {DEFAULT_GATEWAY_IP, kDefaultGateway},
-    {UNICAST_STATUS_IP, kUnicastStatusIp},
-};
-
-struct BitField {
-    int id;
-    size_t offset;
-    uint8_t mask;
-};
-
-const BitField kBitFields[] = {
-    {LNB_POWER, kLnbSwitches, 0x01},
-    {POLARITY, kLnbSwitches, 0x02},
-    {BAND, kLnbSwitches, 0x04},
-    {HI_VOLTAGE_SWITCH, kLnbSwitches, 0x08},
-    {LONG_LINE_COMPENSATION_SWITCH, kLnbSwitches, 0x10},
-    {SIGNAL_LOCK, kLockBits, 0x01},
-    {DATA_LOCK, kLockBits, 0x02},
-    {LNB_FAULT, kLockBits, 0x04},
-    {IGMP_ENABLE, kNetworkFlags, 0x04},
+// Every field read as it stands. The gain mode is reported twice.
+const StatusField kFields[] = {
+    {UNICAST_STATUS_PORT, FieldForm::kWord, kUnicastStatusPort},
+    {SYMBOL_RATE, FieldForm::kWord, kSymbolRate},
+    {ETHERNET_TRANSMIT, FieldForm::kWord, kEthernetTransmit},
+    {ETHERNET_PACKET_DROPPED, FieldForm::kWord, kEthernetDropped},
+    {ETHERNET_RECEIVE, FieldForm::kWord, kEthernetReceive},
+    {ETHERNET_RECEIVE_ERROR, FieldForm::kWord, kEthernetReceiveError},
+    {ETHERNET_TRANSMIT_ERROR, FieldForm::kWord, kEthernetTransmitError},
+    {DVB_ACCEPTED, FieldForm::kWord, kDvbAccepted},
+    {FRONT_END_LOCK_LOSS, FieldForm::kWord, kFrontEndLockLoss},
+    {DATA_SYNC_LOSS, FieldForm::kWord, kDataSyncLoss},
+    {BROADCAST_STATUS_PORT, FieldForm::kWord, kBroadcastStatusPort},
+    {LO_FREQUENCY, FieldForm::kWord, kLoFrequency},
+    {LBAND_FREQUENCY, FieldForm::kWholeMegahertz, kLbandFrequency},
+    {AGCA, FieldForm::kByte, kSignalLevel},
+    {UNCORRECTABLES, FieldForm::kByte, kUncorrectables},
+    {DEMODULATOR_GAIN, FieldForm::kByte, kGainMode},
+    {AGCN, FieldForm::kByte, kGainMode},
+    {TOTAL_DVB_PACKETS_ACCEPTED, FieldForm::kCounter, kTotalDvbAccepted},
+    {TOTAL_DVB_PACKETS_RX_IN_ERROR, FieldForm::kCounter, kTotalDvbInError},
+    {TOTAL_ETHERNET_PACKETS_OUT, FieldForm::kCounter, kTotalEthernetOut},
+    {TOTAL_UNCORRECTABLE_TS_PACKETS, FieldForm::kCounter, kTotalUncorrectableTs},
+    {SUBNET_MASK, FieldForm::kAddress, kSubnetMask},
+    {DEFAULT_GATEWAY_IP, FieldForm::kAddress, kDefaultGateway},
+    {UNICAST_STATUS_IP, FieldForm::kAddress, kUnicastStatusIp},
+    {LNB_POWER, FieldForm::kBit, kLnbSwitches, 0x01},
+    {POLARITY, FieldForm::kBit, kLnbSwitches, 0x02},
+    {BAND, FieldForm::kBit, kLnbSwitches, 0x04},
+    {HI_VOLTAGE_SWITCH, FieldForm::kBit, kLnbSwitches, 0x08},
+    {LONG_LINE_COMPENSATION_SWITCH, FieldForm::kBit, kLnbSwitches, 0x10},
+    {SIGNAL_LOCK, FieldForm::kBit, kLockBits, 0x01},
+    {DATA_LOCK, FieldForm::kBit, kLockBits, 0x02},
+    {LNB_FAULT, FieldForm::kBit, kLockBits, 0x04},
+    {IGMP_ENABLE, FieldForm::kBit, kNetworkFlags, 0x04},
 };
 constexpr uint8_t kDataLockBit = 0x02;
 
-// Byte 67 to the VITERBI_RATE code; every other byte means "0".
-const uint8_t kCodeRates[][2] = {{0, 1}, {1, 2}, {2, 3}, {4, 5}, {6, 7}};
+const StatusField kIdentityFields[] = {
+    {DSP_VERSION, FieldForm::kHighNibble, kVersion},
+    {DSP_REVISION, FieldForm::kLowNibble, kVersion},
+    {RF_FIRMWARE_VERSION, FieldForm::kWord, kRfFirmwareVersion},
+    {RECEIVER_MAC, FieldForm::kMac, kMac},
+};
+
 // The code rate whose error rate the C/N estimate is calibrated for.
 constexpr uint8_t kCarrierToNoiseCodeRate = 2;
 
@@ -102,45 +84,20 @@ const GainCorrection kGainCorrections[] = {
     {8, 0, 0.7, 0, 0},
 };
 
-std::string decimal(unsigned long long value)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%llu", value);
-    return text;
-}
+// Real numbers read as every family's do.
+constexpr auto realText = real;
 
-std::string realText(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", value);
-    return text;
-}
-
-uint64_t counterAt(ByteReader& reader, size_t offset)
+// One big-endian 64-bit number.
+uint64_t counterHighWordFirst(ByteReader& reader, size_t offset)
 {
     return (uint64_t{reader.u32At(offset)} << 32) | reader.u32At(offset + 4);
-}
-
-// The error rate as the receiver reports it: a 24-bit mantissa over a power
-// of ten, held in single precision like the receiver's own arithmetic.
-float errorRate(ByteReader& reader)
-{
-    const uint32_t mantissa = reader.u32At(kErrorRateMantissa) >> 8;
-    return static_cast<float>(mantissa / std::pow(10.0, reader.u8At(kErrorRateExponent)));
-}
-
-std::string errorRateText(ByteReader& reader)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2e", static_cast<double>(errorRate(reader)));
-    return text;
 }
 
 std::string carrierToNoiseText(ByteReader& reader)
 {
     if (reader.u8At(kCodeRate) != kCarrierToNoiseCodeRate)
         return "100.0";
-    const float rate = errorRate(reader);
+    const float rate = decimalErrorRateAt(reader, kErrorRateMantissa);
     if (rate < 1e-8)
         return "50.0";
     if (rate <= 0.01) {
@@ -194,69 +151,27 @@ std::string signalPercentText(ByteReader& reader)
     return realText(percent);
 }
 
-std::string viterbiRateText(ByteReader& reader)
-{
-    const uint8_t code = reader.u8At(kCodeRate);
-    for (const auto& row : kCodeRates)
-        if (row[0] == code)
-            return decimal(row[1]);
-    return "0";
-}
-
 } // namespace
 
 std::string decodeK40NIdentityValue(int id, const uint8_t* packet)
 {
     ByteReader reader(packet, kLength);
-    switch (id) {
-    case DSP_VERSION:
-        return decimal(reader.u8At(kVersion) >> 4);
-    case DSP_REVISION:
-        return decimal(reader.u8At(kVersion) & 0x0F);
-    case RF_FIRMWARE_VERSION:
-        return decimal(reader.u16At(kRfFirmwareVersion));
-    case RECEIVER_MAC: {
-        uint8_t mac[6];
-        reader.bytesAt(kMac, mac, sizeof mac);
-        return macOut(mac);
-    }
-    default:
-        return "";
-    }
+    return fieldText(reader, kIdentityFields, id).value_or("");
 }
 
 std::string decodeK40NStatusValue(int id, const uint8_t* packet)
 {
     ByteReader reader(packet, kLength);
-    for (const Field& field : kWordFields)
-        if (field.id == id)
-            return decimal(reader.u16At(field.offset));
-    for (const Field& field : kByteFields)
-        if (field.id == id)
-            return decimal(reader.u8At(field.offset));
-    for (const Field& field : kCounterFields)
-        if (field.id == id)
-            return decimal(counterAt(reader, field.offset));
-    for (const Field& field : kAddressFields)
-        if (field.id == id) {
-            uint8_t address[4];
-            reader.bytesAt(field.offset, address, sizeof address);
-            return addressOut(address);
-        }
-    for (const BitField& field : kBitFields)
-        if (field.id == id)
-            return (reader.u8At(field.offset) & field.mask) ? "1" : "0";
+    if (std::optional<std::string> text = fieldText(reader, kFields, id, counterHighWordFirst))
+        return *text;
     switch (id) {
     case DSP_VERSION:
     case DSP_REVISION:
         return decodeK40NIdentityValue(id, packet);
-    case LBAND_FREQUENCY:
-        // Whole MHz; the receiver reports 100 kHz units.
-        return decimal(reader.u16At(kLbandFrequency) / 10);
     case VITERBI_RATE:
-        return viterbiRateText(reader);
+        return decimal(viterbiRate(reader.u8At(kCodeRate)));
     case VBER:
-        return errorRateText(reader);
+        return errorRate(decimalErrorRateAt(reader, kErrorRateMantissa));
     case CARRIER_TO_NOISE:
         return carrierToNoiseText(reader);
     case SIGNAL_STRENGTH_AS_PERCENTAGE:
