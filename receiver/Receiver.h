@@ -124,6 +124,20 @@ protected:
     // After an acknowledged write: every id's current value from the value
     // getValue(id, 1) gives (enumerated ones as decimal codes), mark cleared.
     void completeGroupWrite(const int* ids, int count);
+    // The commit of one parameter group: when any of the ids is marked,
+    // `send()`, and after a send that succeeded the write-back of the whole
+    // group. True when nothing was marked or the send succeeded; a failed
+    // send leaves every value and mark as it was.
+    template <class Send>
+    bool commitGroup(const int* ids, int count, Send send)
+    {
+        if (!anyMarked(ids, count))
+            return true;
+        if (!send())
+            return false;
+        completeGroupWrite(ids, count);
+        return true;
+    }
     // The command socket of an index, -1 when there is none.
     int commandSocketAt(int socketIndex) const;
     // Makes a status packet that was accepted the one decodeStatus decodes next.

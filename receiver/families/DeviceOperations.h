@@ -84,6 +84,14 @@ struct TunerMessageShape {
     uint8_t byte5;
 };
 
+// A family's tuner group: the parameters its tuner message carries, in the
+// order of the write-back, and the shape of the message.
+struct TunerGroup {
+    const int* parameters;
+    int count;
+    TunerMessageShape message;
+};
+
 // The seven LNB switches as bits 0-6 (LNB_POWER bit 0 ... tone bit 6); every
 // switch that is not 0 sets its bit, so a value other than 0 or 1 never
 // spills into a neighbour.

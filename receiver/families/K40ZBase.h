@@ -4,7 +4,7 @@
 #include <string>
 
 #include "receiver/families/K40ZFlagTable.h"
-#include "receiver/families/KZBase.h"
+#include "receiver/families/KZFamilyBase.h"
 
 // What tells one K40Z-generation model from another; everything else the
 // eight share.
@@ -15,9 +15,9 @@ struct K40ZModelDefinition {
 };
 
 // Base of the eight K40Z-generation models: the 426-byte status and its
-// decoding, the reboot, network and tuner messages, and the model's identity
-// from its definition.
-class K40ZBase : public KZBase {
+// decoding, the IP remap port and the tuner message without DVB-S2; the
+// device operations are the family base's.
+class K40ZBase : public KZFamilyBase {
 public:
     // The tuner group, in the order of the write-back. Unlike the K60 these
     // receivers have no DVB-S2 switch.
@@ -27,17 +27,8 @@ public:
 
     ~K40ZBase() override;
 
-    bool reboot() override;
-    bool pollStatus(uint8_t* buffer, int timeoutMs) override;
     std::string decodeIdentityValue(int id, const uint8_t* packet) override;
     std::string decodeParameter(int id, const uint8_t* packet, int index) override;
-    // Every flag word 0, then the core rows and the model's feature rows,
-    // then the value objects.
-    void initParameterTable() override;
-    int deviceTypeCode() override;
-    int deviceTypeValue() override;
-    bool commitNetworkSettings() override;
-    bool commitTunerSettings() override;
 
 protected:
     // The flag table only: no identity values, no list storage.
@@ -46,6 +37,9 @@ protected:
     // flag table, the identity values when the model byte is the model's,
     // then the list storage.
     K40ZBase(const K40ZModelDefinition& definition, const uint8_t* packet);
+
+    // The core rows and the model's feature rows.
+    void storeModelFlags() override;
 
 private:
     const K40ZModelDefinition& definition;

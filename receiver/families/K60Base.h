@@ -5,7 +5,7 @@
 #include <string>
 
 #include "receiver/families/K60FlagTables.h"
-#include "receiver/families/KZBase.h"
+#include "receiver/families/KZFamilyBase.h"
 
 // What tells one K60 model from another; everything else the eight share.
 struct K60ModelDefinition {
@@ -22,26 +22,21 @@ constexpr K60ModelDefinition k60Model(uint8_t modelByte, int deviceType,
     return {modelByte, deviceType, runs, N};
 }
 
-// Base of the eight K60 models: the 424-byte status and its decoding, the
-// reboot, network and tuner messages, and the model's identity from its
-// definition.
-class K60Base : public KZBase {
+// Base of the eight K60 models: the 424-byte status and its decoding, and
+// the tuner message with the DVB-S2 bit; the device operations are the
+// family base's.
+class K60Base : public KZFamilyBase {
 public:
     // The tuner group, in the order of the write-back.
     static const int TUNER_PARAMETERS[11];
+    // The group with its message, which the video receivers send too: bit 7
+    // of byte 4 carries DVB-S2; byte 5 is unused.
+    static const DeviceOperations::TunerGroup TUNER_GROUP;
 
     ~K60Base() override;
 
-    bool reboot() override;
-    bool pollStatus(uint8_t* buffer, int timeoutMs) override;
     std::string decodeIdentityValue(int id, const uint8_t* packet) override;
     std::string decodeParameter(int id, const uint8_t* packet, int index) override;
-    // Every flag word 0, then the model's runs, then the value objects.
-    void initParameterTable() override;
-    int deviceTypeCode() override;
-    int deviceTypeValue() override;
-    bool commitNetworkSettings() override;
-    bool commitTunerSettings() override;
 
 protected:
     // The flag table only: no identity values, no list storage.
@@ -50,6 +45,9 @@ protected:
     // flag table, the identity values when the model byte is the model's,
     // then the list storage.
     K60Base(const K60ModelDefinition& definition, const uint8_t* packet);
+
+    // The model's runs in order.
+    void storeModelFlags() override;
 
 private:
     const K60ModelDefinition& definition;

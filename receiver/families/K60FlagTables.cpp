@@ -135,6 +135,12 @@ const ParameterFlagEntry kWithoutMpeDownloadRows[] = {
 
 } // namespace
 
+void storeFlagRun(uint16_t* flags, const ParameterFlagRun& run)
+{
+    for (size_t i = 0; i < run.count; ++i)
+        flags[run.entries[i].id] = run.entries[i].word;
+}
+
 namespace K60Flags {
 const ParameterFlagRun kBase = flagRun(kBaseRows);
 const ParameterFlagRun kDestinationTable = flagRun(kDestinationTableRows);

@@ -22,6 +22,9 @@ constexpr ParameterFlagRun flagRun(const ParameterFlagEntry (&entries)[N])
     return {entries, N};
 }
 
+// Stores every row of `run` into a model's flag table `flags`.
+void storeFlagRun(uint16_t* flags, const ParameterFlagRun& run);
+
 // The K60 family's flag rows: the base model and the feature sets the other
 // models add to it or take away from it.
 namespace K60Flags {

@@ -51,8 +51,7 @@ void KY80::initParameterTable()
     for (int id = 0; id < MAX_RECEIVER_PARAM; ++id)
         parameterFlags[id] = 0;
     for (const ParameterFlagRun* run : kFlagRuns)
-        for (size_t i = 0; i < run->count; ++i)
-            parameterFlags[run->entries[i].id] = run->entries[i].word;
+        storeFlagRun(parameterFlags, *run);
     allocateParameterValues();
 }
 

@@ -115,12 +115,9 @@ void KY80Base::encodeTunerMessage(uint8_t* message)
 
 bool KY80Base::commitTunerSettings()
 {
-    if (!anyMarked(TUNER_PARAMETERS, kTunerParameterCount))
-        return true;
-    uint8_t message[TUNER_MESSAGE_LENGTH];
-    encodeTunerMessage(message);
-    if (!sendCommand(DeviceOperations::TUNER_SOCKET, message, TUNER_MESSAGE_LENGTH))
-        return false;
-    completeGroupWrite(TUNER_PARAMETERS, kTunerParameterCount);
-    return true;
+    return commitGroup(TUNER_PARAMETERS, kTunerParameterCount, [this] {
+        uint8_t message[TUNER_MESSAGE_LENGTH];
+        encodeTunerMessage(message);
+        return sendCommand(DeviceOperations::TUNER_SOCKET, message, TUNER_MESSAGE_LENGTH);
+    });
 }

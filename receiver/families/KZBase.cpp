@@ -425,10 +425,6 @@ bool KZBase::requestGroup(int socketIndex, uint16_t type, int requestLength, std
 
 bool KZBase::commitNetworkGroup()
 {
-    if (!anyMarked(DeviceOperations::NETWORK_PARAMETERS, DeviceOperations::NETWORK_PARAMETER_COUNT))
-        return true;
-    if (!DeviceOperations::sendNetworkSettings(*this))
-        return false;
-    completeGroupWrite(DeviceOperations::NETWORK_PARAMETERS, DeviceOperations::NETWORK_PARAMETER_COUNT);
-    return true;
+    return commitGroup(DeviceOperations::NETWORK_PARAMETERS, DeviceOperations::NETWORK_PARAMETER_COUNT,
+                       [this] { return DeviceOperations::sendNetworkSettings(*this); });
 }

@@ -2,19 +2,15 @@
 
 #include "receiver/ByteReader.h"
 #include "receiver/ReceiverFactory.h"
+#include "receiver/families/K60FlagTables.h"
 
 namespace {
 
 constexpr size_t kModelByte = 32;
 constexpr size_t kMacAddress = 48; // 6 bytes, transmission order
 
-struct FlagRow {
-    int id;
-    uint16_t flags;
-};
-
 // The same ten parameters for every identity-only model.
-const FlagRow kFlags[] = {
+const ParameterFlagEntry kFlagRows[] = {
     { DEVICE_TYPE, 0x1a13 },
     { DSP_VERSION, 0x1013 },
     { DSP_REVISION, 0x1013 },
@@ -82,8 +78,7 @@ void IdentityOnlyModel::initParameterTable()
 {
     for (int id = 0; id < MAX_RECEIVER_PARAM; ++id)
         parameterFlags[id] = 0;
-    for (const FlagRow& row : kFlags)
-        parameterFlags[row.id] = row.flags;
+    storeFlagRun(parameterFlags, flagRun(kFlagRows));
     allocateParameterValues();
 }
 

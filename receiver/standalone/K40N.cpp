@@ -7,16 +7,12 @@
 #include "receiver/MessageAuth.h"
 #include "receiver/families/DeviceOperations.h"
 #include "receiver/families/GroupMessage.h"
+#include "receiver/families/K60FlagTables.h"
 #include "receiver/standalone/K40NStatusDecoder.h"
 
 namespace {
 
-struct FlagRow {
-    int id;
-    uint16_t flags;
-};
-
-const FlagRow kFlags[] = {
+const ParameterFlagEntry kFlagRows[] = {
     {DEVICE_TYPE, 0x1a13},
     {DSP_VERSION, 0x1013},
     {DSP_REVISION, 0x1013},
@@ -89,13 +85,9 @@ constexpr int kMaxPid = 8191;
 constexpr uint16_t kIgmpFlag = 0x0004;
 
 const int kPidGroup[] = {PID};
-const int kTunerGroup[] = {
+const int kTunerParameters[] = {
     LBAND_FREQUENCY, SYMBOL_RATE, LNB_POWER, BAND, POLARITY, HI_VOLTAGE_SWITCH, LONG_LINE_COMPENSATION_SWITCH,
     LO_FREQUENCY,
-};
-const int kNetworkGroup[] = {
-    RECEIVER_IP, SUBNET_MASK, DEFAULT_GATEWAY_IP, UNICAST_STATUS_IP, UNICAST_STATUS_PORT, BROADCAST_STATUS_PORT,
-    IGMP_ENABLE,
 };
 
 template <size_t N>
@@ -109,7 +101,7 @@ const DeviceOperations::StatusReplyShape kStatusReply = {static_cast<int>(K40NSt
 // The K40N's tuner message is the families' 30-byte one with the constant 8
 // in byte 5; it has no DVB-S2 mode and none of the two upper LNB switches, so
 // their bits stay 0.
-const DeviceOperations::TunerMessageShape kTunerMessage = {false, 8};
+const DeviceOperations::TunerGroup kTunerGroup = {kTunerParameters, countOf(kTunerParameters), {false, 8}};
 
 } // namespace
 
@@ -126,8 +118,7 @@ void K40N::initParameterTable()
 {
     for (int id = 0; id < MAX_RECEIVER_PARAM; ++id)
         parameterFlags[id] = 0;
-    for (const FlagRow& row : kFlags)
-        parameterFlags[row.id] = row.flags;
+    storeFlagRun(parameterFlags, flagRun(kFlagRows));
     allocateParameterValues();
 }
 
@@ -216,12 +207,7 @@ bool K40N::pollStatus(uint8_t* buffer, int timeoutMs)
 
 bool K40N::isOwnStatusPacket(const std::string& fromIp, const uint8_t* packet)
 {
-    // The staged address counts too: a receiver whose address is being
-    // changed reports from the new one.
-    const bool fromReceiver =
-        fromIp == getValue(RECEIVER_IP, 0)->toString() || fromIp == getValue(RECEIVER_IP, 1)->toString();
-    return fromReceiver && ByteReader(packet, STATUS_PACKET_SIZE).u8At(K40NStatus::kDeviceTypeCode) == MODEL_BYTE
-        && decodeIdentityValue(RECEIVER_MAC, packet) == getValue(RECEIVER_MAC, 0)->toString();
+    return DeviceOperations::isOwnStatusPacket(*this, fromIp, packet, MODEL_BYTE);
 }
 
 std::string K40N::decodeIdentityValue(int id, const uint8_t* packet)
@@ -322,39 +308,32 @@ bool K40N::commit(int id)
 
 bool K40N::commitPidList()
 {
-    if (!anyMarked(kPidGroup, countOf(kPidGroup)))
+    return commitGroup(kPidGroup, countOf(kPidGroup), [this] {
+        uint8_t message[PID_LIST_LENGTH];
+        encodePidListWrite(message);
+        if (!sendCommand(kPidListSocket, message, PID_LIST_LENGTH))
+            return false;
+        for (int i = 0; i < PID_ENTRIES; ++i)
+            currentPidList[i].set(pendingPidList[i].text);
         return true;
-    uint8_t message[PID_LIST_LENGTH];
-    encodePidListWrite(message);
-    if (!sendCommand(kPidListSocket, message, PID_LIST_LENGTH))
-        return false;
-    for (int i = 0; i < PID_ENTRIES; ++i)
-        currentPidList[i].set(pendingPidList[i].text);
-    completeGroupWrite(kPidGroup, countOf(kPidGroup));
-    return true;
+    });
 }
 
 bool K40N::commitTunerSettings()
 {
-    if (!anyMarked(kTunerGroup, countOf(kTunerGroup)))
-        return true;
-    if (!DeviceOperations::sendTunerSettings(*this, kTunerMessage))
-        return false;
-    completeGroupWrite(kTunerGroup, countOf(kTunerGroup));
-    return true;
+    return commitGroup(kTunerGroup.parameters, kTunerGroup.count,
+                       [this] { return DeviceOperations::sendTunerSettings(*this, kTunerGroup.message); });
 }
 
 bool K40N::commitNetworkSettings()
 {
-    if (!anyMarked(kNetworkGroup, countOf(kNetworkGroup)))
-        return true;
-    uint8_t message[NETWORK_LENGTH];
-    if (!encodeNetworkMessage(message) || !sendCommand(kNetworkSocket, message, NETWORK_LENGTH))
-        return false;
-    if (!DeviceOperations::confirmAfterNetworkChange(*this))
-        return false;
-    completeGroupWrite(kNetworkGroup, countOf(kNetworkGroup));
-    return true;
+    // The K40N's own 48-byte message, then the families' liveness check.
+    return commitGroup(DeviceOperations::NETWORK_PARAMETERS, DeviceOperations::NETWORK_PARAMETER_COUNT, [this] {
+        uint8_t message[NETWORK_LENGTH];
+        if (!encodeNetworkMessage(message) || !sendCommand(kNetworkSocket, message, NETWORK_LENGTH))
+            return false;
+        return DeviceOperations::confirmAfterNetworkChange(*this);
+    });
 }
 
 bool K40N::setPassword(const char* newPassword, const uint8_t* key)

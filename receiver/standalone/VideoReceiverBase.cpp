@@ -8,6 +8,7 @@
 #include "receiver/UdpSocket.h"
 #include "receiver/families/DeviceOperations.h"
 #include "receiver/families/GroupMessage.h"
+#include "receiver/families/K60Base.h"
 #include "receiver/families/K60StatusDecoder.h"
 
 namespace {
@@ -119,14 +120,6 @@ const ParameterFlagEntry kVideoReceiverRows[] = {
 
 const DeviceOperations::StatusReplyShape kStatusReply = {VideoReceiverBase::STATUS_LENGTH,
                                                          static_cast<int>(K60Status::kMac)};
-// Bit 7 of byte 4 carries DVB-S2; byte 5 is unused.
-const DeviceOperations::TunerMessageShape kTunerMessage = {true, 0};
-
-// The tuner group, in the order of the write-back.
-const int kTunerParameters[] = {
-    LBAND_FREQUENCY, SYMBOL_RATE, DVB_SIGNAL_TYPE_CONTROL, LNB_POWER, BAND, POLARITY, HI_VOLTAGE_SWITCH,
-    LONG_LINE_COMPENSATION_SWITCH, POLARITY_SWITCHING_VOLTAGE, BAND_SWITCHING_TONE_FREQUENCY, LO_FREQUENCY,
-};
 
 // Identity values read from the status reply the object is made from.
 const int kIdentityFromReply[] = {RECEIVER_MAC, DSP_VERSION, DSP_REVISION, FPGA_VERSION, FPGA_REVISION};
@@ -173,11 +166,9 @@ void VideoReceiverBase::initParameterTable()
 {
     for (int id = 0; id < MAX_RECEIVER_PARAM; ++id)
         parameterFlags[id] = 0;
-    for (const ParameterFlagEntry& row : kVideoReceiverRows)
-        parameterFlags[row.id] = row.word;
+    storeFlagRun(parameterFlags, flagRun(kVideoReceiverRows));
     if (definition.extraRows != nullptr)
-        for (size_t i = 0; i < definition.extraRows->count; ++i)
-            parameterFlags[definition.extraRows->entries[i].id] = definition.extraRows->entries[i].word;
+        storeFlagRun(parameterFlags, *definition.extraRows);
     allocateParameterValues();
 }
 
@@ -471,23 +462,17 @@ bool VideoReceiverBase::commit(int id)
 
 bool VideoReceiverBase::commitTunerSettings()
 {
-    constexpr int count = sizeof kTunerParameters / sizeof kTunerParameters[0];
-    if (!anyMarked(kTunerParameters, count))
-        return true;
-    if (!DeviceOperations::sendTunerSettings(*this, kTunerMessage, definition.authContext))
-        return false;
-    completeGroupWrite(kTunerParameters, count);
-    return true;
+    // The K60 family's group and message, signed with the model's own credentials.
+    const DeviceOperations::TunerGroup& tuner = K60Base::TUNER_GROUP;
+    return commitGroup(tuner.parameters, tuner.count, [&] {
+        return DeviceOperations::sendTunerSettings(*this, tuner.message, definition.authContext);
+    });
 }
 
 bool VideoReceiverBase::commitNetworkSettings()
 {
-    if (!anyMarked(DeviceOperations::NETWORK_PARAMETERS, DeviceOperations::NETWORK_PARAMETER_COUNT))
-        return true;
-    if (!DeviceOperations::sendNetworkSettings(*this, definition.authContext))
-        return false;
-    completeGroupWrite(DeviceOperations::NETWORK_PARAMETERS, DeviceOperations::NETWORK_PARAMETER_COUNT);
-    return true;
+    return commitGroup(DeviceOperations::NETWORK_PARAMETERS, DeviceOperations::NETWORK_PARAMETER_COUNT,
+                       [this] { return DeviceOperations::sendNetworkSettings(*this, definition.authContext); });
 }
 
 bool VideoReceiverBase::readLists()
