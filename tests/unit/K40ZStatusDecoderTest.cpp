@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "tests/support/StatusPacket.h"
 
 namespace {
 
@@ -15,24 +16,12 @@ namespace {
 constexpr int kK40NZ = 10;
 constexpr int kK40ZB = 15;
 
-// A K40Z-generation status as a receiver sends it, in a 1500-byte status
-// buffer. Offsets are written out here, not taken from the decoder, so a
-// wrong constant there shows up.
-std::array<uint8_t, 1500> k40zPacket()
+// A K40Z-generation status in a 1500-byte status buffer, of firmware that
+// sends its counters least significant word first.
+StatusPacket k40zPacket()
 {
-    std::array<uint8_t, 1500> bytes{};
-    bytes[32] = 'h';
-    bytes[33] = 0x48;
-    const uint8_t mac[6] = {0x02, 0x14, 0x37, 0x0a, 0xbc, 0xde};
-    for (int i = 0; i < 6; ++i)
-        bytes[34 + i] = mac[i];
-    return bytes;
+    return StatusPacket('h').set(33, {0x48});
 }
-
-struct Poke {
-    size_t offset;
-    std::vector<uint8_t> values;
-};
 
 struct DecodeCase {
     const char* what;
@@ -188,17 +177,14 @@ TEST(K40ZStatusDecoder, FieldTable)
 {
     for (const DecodeCase& c : kCases) {
         SCOPED_TRACE(c.what);
-        std::array<uint8_t, 1500> packet = k40zPacket();
-        for (const Poke& poke : c.pokes)
-            for (size_t i = 0; i < poke.values.size(); ++i)
-                packet[poke.offset + i] = poke.values[i];
+        StatusPacket packet = k40zPacket().poke(c.pokes);
         EXPECT_EQ(decodeK40ZStatusValue(c.id, packet.data(), c.index, c.deviceType), c.expected);
     }
 }
 
 TEST(K40ZStatusDecoder, TimeStampIsTheTimeOfDecoding)
 {
-    std::array<uint8_t, 1500> packet = k40zPacket();
+    StatusPacket packet = k40zPacket();
     const std::string text = decodeK40ZStatusValue(STATUS_TIMESTAMP, packet.data(), 0, kK40ZB);
     EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d{4}/\d{2}/\d{2} \d{1,2}:\d{2}:\d{2}\.\d{3})"))) << text;
 }
@@ -231,7 +217,7 @@ TEST(K40ZStatusDecoder, IdentityFields)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(parameterName(c.id));
-        std::array<uint8_t, 1500> packet = k40zPacket();
+        StatusPacket packet = k40zPacket();
         packet[33] = 0x5A;
         packet[58] = c.at58;
         packet[59] = c.at59;

@@ -3,43 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <initializer_list>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/support/StatusPacket.h"
+
 namespace {
 
-// A K60 status as a receiver sends it, in a 1500-byte status buffer. Offsets
-// are written out here, not taken from the decoder, so a wrong constant there
-// shows up.
-class K60StatusPacket {
-public:
-    K60StatusPacket()
-    {
-        bytes.fill(0);
-        bytes[32] = 0x70;
-        const uint8_t mac[6] = {0x02, 0x14, 0x37, 0x0a, 0xbc, 0xde};
-        for (int i = 0; i < 6; ++i)
-            bytes[34 + i] = mac[i];
-    }
-    K60StatusPacket& set(size_t offset, std::initializer_list<uint8_t> values)
-    {
-        for (uint8_t v : values)
-            bytes[offset++] = v;
-        return *this;
-    }
-    const uint8_t* data() const { return bytes.data(); }
-
-private:
-    std::array<uint8_t, 1500> bytes;
-};
-
-struct Poke {
-    size_t offset;
-    std::vector<uint8_t> values;
-};
+// A K60 status in a 1500-byte status buffer.
+StatusPacket k60Packet()
+{
+    return StatusPacket(0x70);
+}
 
 struct DecodeCase {
     const char* what;
@@ -183,24 +159,21 @@ TEST(K60StatusDecoder, FieldTable)
 {
     for (const DecodeCase& c : kCases) {
         SCOPED_TRACE(c.what);
-        K60StatusPacket packet;
-        for (const Poke& poke : c.pokes)
-            for (size_t i = 0; i < poke.values.size(); ++i)
-                packet.set(poke.offset + i, {poke.values[i]});
+        StatusPacket packet = k60Packet().poke(c.pokes);
         EXPECT_EQ(decodeK60StatusValue(c.id, packet.data(), c.index), c.expected);
     }
 }
 
 TEST(K60StatusDecoder, TimeStampIsTheTimeOfDecoding)
 {
-    K60StatusPacket packet;
+    StatusPacket packet = k60Packet();
     const std::string text = decodeK60StatusValue(STATUS_TIMESTAMP, packet.data(), 0);
     EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d{4}/\d{2}/\d{2} \d{1,2}:\d{2}:\d{2}\.\d{3})"))) << text;
 }
 
 TEST(K60StatusDecoder, IdentityFields)
 {
-    K60StatusPacket packet;
+    StatusPacket packet = k60Packet();
     packet.set(4, {9, 3}).set(33, {0x5A}).set(58, {0x21, 0x31});
     const struct {
         int id;

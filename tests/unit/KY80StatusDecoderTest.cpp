@@ -8,29 +8,15 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "tests/support/StatusPacket.h"
 
-// Offsets are written out here, not taken from the decoder, so a wrong
-// constant there shows up.
-struct Poke {
-    size_t offset;
-    std::vector<uint8_t> values;
-};
+namespace {
 
 // A K80 status in a 1500-byte status buffer: locked unless a case clears the
 // lock word, everything else zero.
-std::array<uint8_t, 1500> k80Status(const std::vector<Poke>& pokes)
+StatusPacket k80Status(const std::vector<Poke>& pokes)
 {
-    std::array<uint8_t, 1500> bytes{};
-    bytes[32] = 0x90;
-    const uint8_t mac[6] = {0x02, 0x14, 0x37, 0x0a, 0xbc, 0xde};
-    for (int i = 0; i < 6; ++i)
-        bytes[4 + i] = mac[i];
-    bytes[55] = 0x01; // locked
-    for (const Poke& poke : pokes)
-        for (size_t i = 0; i < poke.values.size(); ++i)
-            bytes[poke.offset + i] = poke.values[i];
-    return bytes;
+    return StatusPacket(0x90, 4).set(55, {0x01}).poke(pokes);
 }
 
 struct DecodeCase {

@@ -1,5 +1,6 @@
 #include "receiver/families/KY80.h"
 #include "receiver/MessageAuth.h"
+#include "receiver/families/K60FlagTables.h"
 #include "receiver/ReceiverParameter.h"
 
 #include <gtest/gtest.h>
@@ -75,102 +76,40 @@ TEST(KY80, AnotherModelsReplyGivesNoIdentity)
     }
 }
 
-// The K80's flag words as its documentation lists them; every other id is
-// unsupported.
+// The K80's flag words as its documentation lists them: the K60's (its base
+// rows) with these over them, word 0 where the K80 lacks the K60's
+// parameter; every other id is unsupported.
 const struct {
     int id;
     uint16_t word;
-} kK80FlagWords[] = {
-    {DEVICE_TYPE, 0x1A13},
-    {DSP_VERSION, 0x1013},
-    {DSP_REVISION, 0x1013},
-    {FPGA_VERSION, 0x1013},
-    {FPGA_REVISION, 0x1013},
-    {RECEIVER_MAC, 0x080B},
-    {SIZE_PID_LIST, 0x1013},
-    {SIZE_IP_REMAP_LIST, 0x1013},
-    {MPE, 0x1083},
-    {CODE_DOWNLOAD, 0x1083},
+} kK80OverK60[] = {
     {NETWORK_CODE_DOWNLOAD, 0x1083},
     {AUTO_SYMBOL_RATE, 0x4087},
     {AUTO_DVBS_TYPE, 0x1083},
-    {STATUS_TIMESTAMP, 0x200B},
-    {DATA_SYNC_LOSS, 0x2013},
-    {CARRIER_FREQUENCY, 0x200B},
-    {DVB_SIGNAL_TYPE, 0x2283},
-    {VITERBI_RATE, 0x220B},
-    {MODCOD, 0x220B},
-    {SIGNAL_STRENGTH_AS_DBM, 0x2013},
-    {SIGNAL_LOCK, 0x2283},
-    {DATA_LOCK, 0x2283},
-    {LNB_FAULT, 0x2283},
-    {VBER, 0x2043},
-    {PER, 0x2043},
-    {UNCORRECTABLES, 0x2013},
-    {CARRIER_TO_NOISE, 0x2043},
-    {FREQUENCY_OFFSET, 0x2013},
     {LOCKED_SYMBOL_RATE, 0x2043},
-    {SPECTRAL_INVERSION_FLAG, 0x2283},
-    {PILOT_SYMBOL_FLAG, 0x2283},
-    {FRAME_LENGTH, 0x2283},
-    {PID_COUNT, 0x2013},
-    {DVB_ACCEPTED, 0x2013},
-    {TOTAL_DVB_PACKETS_ACCEPTED, 0x2103},
-    {TOTAL_UNCORRECTABLE_TS_PACKETS, 0x2103},
-    {ETHERNET_TRANSMIT, 0x2023},
-    {ETHERNET_RECEIVE, 0x2023},
-    {ETHERNET_PACKET_DROPPED, 0x2023},
-    {ETHERNET_RECEIVE_ERROR, 0x2023},
-    {TOTAL_ETHERNET_PACKETS_OUT, 0x2103},
-    {DVB_SCRAMBLED, 0x2023},
-    {DVB_CLEAR, 0x2023},
-    {RECEIVER_IP, 0x480F},
-    {SUBNET_MASK, 0x400F},
-    {DEFAULT_GATEWAY_IP, 0x400F},
-    {UNICAST_STATUS_IP, 0x400F},
-    {UNICAST_STATUS_PORT, 0x4017},
-    {BROADCAST_STATUS_PORT, 0x4017},
-    {IGMP_ENABLE, 0x4287},
-    {LBAND_FREQUENCY, 0x4047},
-    {LO_FREQUENCY, 0x4047},
-    {SYMBOL_RATE, 0x4047},
+    {SYMBOL_RATE, 0x4047}, // the setting; the K60 reports it as a status value too
     {GOLD_CODE, 0x4027},
     {ISI_ENABLE, 0x4287},
     {INPUT_STREAM_IDENTIFIER, 0x4017},
     {INPUT_STREAM_IDENTIFIER_MASK, 0x4017},
     {TARGET_MODCOD, 0x4217},
-    {LNB_POWER, 0x4287},
-    {BAND, 0x4287},
-    {POLARITY, 0x4287},
-    {HI_VOLTAGE_SWITCH, 0x4287},
-    {LONG_LINE_COMPENSATION_SWITCH, 0x4287},
-    {POLARITY_SWITCHING_VOLTAGE, 0x4287},
-    {BAND_SWITCHING_TONE_FREQUENCY, 0x4287},
-    {DVB_SIGNAL_TYPE_CONTROL, 0x4217},
-    {PID, 0x4417},
     {FORWARD_ALL_FLAG, 0x4287},
     {FORWARD_NULLS_FLAG, 0x4287},
     {STREAM_DESTINATION_IP, 0x4017},
     {STREAM_DESTINATION_PORT, 0x4017},
-    {IP_REMAP_ENABLE, 0x4287},
-    {ORIGINAL_IP, 0x440F},
-    {NEW_IP, 0x440F},
-    {IP_REMAP_MASK, 0x440F},
-    {IP_REMAP_TTL, 0x4417},
-    {IP_REMAP_ACTION, 0x460F},
-    {PASSWORD, 0x000D},
+    {SIGNAL_STRENGTH_AS_PERCENTAGE, 0}, // the K80 reports its level in dBm only
 };
 
 TEST(KY80, FlagWords)
 {
+    uint16_t expected[MAX_RECEIVER_PARAM] = {};
+    for (size_t i = 0; i < K60Flags::kBase.count; ++i)
+        expected[K60Flags::kBase.entries[i].id] = K60Flags::kBase.entries[i].word;
+    for (const auto& row : kK80OverK60)
+        expected[row.id] = row.word;
     K80 model(k80Reply().data());
-    for (int id = 0; id < MAX_RECEIVER_PARAM; ++id) {
-        uint16_t expected = 0;
-        for (const auto& row : kK80FlagWords)
-            if (row.id == id)
-                expected = row.word;
-        EXPECT_EQ(model.flagWord(id), expected) << parameterName(id);
-    }
+    for (int id = 0; id < MAX_RECEIVER_PARAM; ++id)
+        EXPECT_EQ(model.flagWord(id), expected[id]) << parameterName(id);
 }
 
 TEST(KY80, FlagTable)

@@ -15,35 +15,15 @@
 #include "receiver/standalone/K60T.h"
 #include "receiver/standalone/K60W.h"
 #include "receiver/standalone/ServiceListReply.h"
+#include "tests/support/StatusPacket.h"
 
 namespace {
 
-// A video receiver's status reply in a 1500-byte buffer. Offsets are written
-// out here, not taken from the model.
-class VideoStatus {
-public:
-    explicit VideoStatus(uint8_t modelByte = 0x80)
-    {
-        bytes.fill(0);
-        bytes[32] = modelByte;
-        set(34, {0x0A, 0x1B, 0xC2, 0x00, 0x00, 0xFF});
-    }
-    VideoStatus& set(size_t offset, std::initializer_list<uint8_t> values)
-    {
-        for (uint8_t v : values)
-            bytes[offset++] = v;
-        return *this;
-    }
-    const uint8_t* data() const { return bytes.data(); }
-
-private:
-    std::array<uint8_t, 1500> bytes;
-};
-
-struct Poke {
-    size_t offset;
-    std::vector<uint8_t> values;
-};
+// A video receiver's status reply in a 1500-byte buffer.
+StatusPacket videoStatus(uint8_t modelByte = 0x80)
+{
+    return StatusPacket(modelByte, 34, {0x0A, 0x1B, 0xC2, 0x00, 0x00, 0xFF});
+}
 
 struct DecodeCase {
     std::vector<Poke> pokes;
@@ -142,14 +122,11 @@ const DecodeCase kDecodeCases[] = {
 
 TEST(VideoReceiverStatus, DecodesEveryFieldOfThe136ByteReply)
 {
-    VideoStatus plain;
+    StatusPacket plain = videoStatus();
     K60T k60t(plain.data());
-    K60W k60w(VideoStatus(0x82).data());
+    K60W k60w(videoStatus(0x82).data());
     for (const DecodeCase& c : kDecodeCases) {
-        VideoStatus packet;
-        for (const Poke& poke : c.pokes)
-            for (size_t i = 0; i < poke.values.size(); ++i)
-                packet.set(poke.offset + i, {poke.values[i]});
+        StatusPacket packet = videoStatus().poke(c.pokes);
         EXPECT_EQ(k60t.decodeParameter(c.id, packet.data(), 0), c.expected) << parameterName(c.id);
         EXPECT_EQ(k60w.decodeParameter(c.id, packet.data(), 0), c.expected) << parameterName(c.id) << " (K60W)";
     }
@@ -157,8 +134,8 @@ TEST(VideoReceiverStatus, DecodesEveryFieldOfThe136ByteReply)
 
 TEST(VideoReceiverModel, FlagTablesDifferOnlyInTheCamStatus)
 {
-    K60T k60t(VideoStatus(0x80).data());
-    K60W k60w(VideoStatus(0x82).data());
+    K60T k60t(videoStatus(0x80).data());
+    K60W k60w(videoStatus(0x82).data());
     int supportedT = 0;
     int supportedW = 0;
     for (int id = 0; id < MAX_RECEIVER_PARAM; ++id) {
@@ -187,7 +164,7 @@ TEST(VideoReceiverModel, FlagTablesDifferOnlyInTheCamStatus)
 
 TEST(VideoReceiverModel, CommandPortsAreTheFamilys)
 {
-    K60T receiver(VideoStatus().data());
+    K60T receiver(videoStatus().data());
     EXPECT_EQ(receiver.commandPortCount(), 18);
     const std::pair<int, uint16_t> ports[] = {{0, 6482}, {8, 8209},  {11, 39317}, {12, 39318}, {15, 39314},
                                               {16, 39315}, {17, 39065}, {18, 0},    {-1, 0}};
@@ -197,7 +174,7 @@ TEST(VideoReceiverModel, CommandPortsAreTheFamilys)
 
 TEST(VideoReceiverModel, IdentityComesFromTheModelsOwnReplyOnly)
 {
-    VideoStatus reply(0x82);
+    StatusPacket reply = videoStatus(0x82);
     reply.set(4, {7, 2}).set(33, {0x5A}).set(58, {4, 0x3F});
     std::unique_ptr<Receiver> k60w(ReceiverFactory().createReceiver(reply.data(), "127.0.0.2", 0));
     ASSERT_NE(dynamic_cast<K60W*>(k60w.get()), nullptr);
@@ -217,34 +194,34 @@ TEST(VideoReceiverModel, IdentityComesFromTheModelsOwnReplyOnly)
     EXPECT_EQ(k60w->getValue(RECEIVER_IP, 0)->text, "127.0.0.2");
     EXPECT_TRUE(k60w->isPollingForStatus());
 
-    std::unique_ptr<Receiver> k60t(ReceiverFactory().createReceiver(VideoStatus(0x80).data(), "127.0.0.3", 0));
+    std::unique_ptr<Receiver> k60t(ReceiverFactory().createReceiver(videoStatus(0x80).data(), "127.0.0.3", 0));
     ASSERT_NE(dynamic_cast<K60T*>(k60t.get()), nullptr);
     EXPECT_EQ(k60t->getValue(DEVICE_TYPE, 0)->text, "24");
 
     // A K60W made from a K60T's reply learns nothing from it.
-    K60W mismatched(VideoStatus(0x80).data());
+    K60W mismatched(videoStatus(0x80).data());
     EXPECT_FALSE(mismatched.getValue(DEVICE_TYPE, 0)->valid);
     EXPECT_FALSE(mismatched.getValue(RECEIVER_MAC, 0)->valid);
-    EXPECT_FALSE(mismatched.initFromStatusReply(VideoStatus(0x80).data()));
-    EXPECT_FALSE(k60t->initFromStatusReply(VideoStatus(0x82).data()));
+    EXPECT_FALSE(mismatched.initFromStatusReply(videoStatus(0x80).data()));
+    EXPECT_FALSE(k60t->initFromStatusReply(videoStatus(0x82).data()));
 }
 
 TEST(VideoReceiverModel, OwnStatusPacketsComeFromItsAddressWithItsModelAndMac)
 {
-    std::unique_ptr<Receiver> k60t(ReceiverFactory().createReceiver(VideoStatus(0x80).data(), "127.0.0.2", 6516));
-    EXPECT_TRUE(k60t->isOwnStatusPacket("127.0.0.2", VideoStatus(0x80).data()));
-    EXPECT_FALSE(k60t->isOwnStatusPacket("127.0.0.2", VideoStatus(0x82).data()));
-    EXPECT_FALSE(k60t->isOwnStatusPacket("127.0.0.2", VideoStatus(0x80).set(39, {0xFE}).data()));
-    EXPECT_FALSE(k60t->isOwnStatusPacket("127.0.0.3", VideoStatus(0x80).data()));
+    std::unique_ptr<Receiver> k60t(ReceiverFactory().createReceiver(videoStatus(0x80).data(), "127.0.0.2", 6516));
+    EXPECT_TRUE(k60t->isOwnStatusPacket("127.0.0.2", videoStatus(0x80).data()));
+    EXPECT_FALSE(k60t->isOwnStatusPacket("127.0.0.2", videoStatus(0x82).data()));
+    EXPECT_FALSE(k60t->isOwnStatusPacket("127.0.0.2", videoStatus(0x80).set(39, {0xFE}).data()));
+    EXPECT_FALSE(k60t->isOwnStatusPacket("127.0.0.3", videoStatus(0x80).data()));
     // A staged new address is the receiver's too.
     ASSERT_TRUE(k60t->setPendingValue(RECEIVER_IP, "127.0.0.4"));
-    EXPECT_TRUE(k60t->isOwnStatusPacket("127.0.0.4", VideoStatus(0x80).data()));
-    EXPECT_FALSE(k60t->isOwnStatusPacket("127.0.0.5", VideoStatus(0x80).data()));
+    EXPECT_TRUE(k60t->isOwnStatusPacket("127.0.0.4", videoStatus(0x80).data()));
+    EXPECT_FALSE(k60t->isOwnStatusPacket("127.0.0.5", videoStatus(0x80).data()));
 }
 
 TEST(VideoReceiverLists, StageReadAndDiscardEntries)
 {
-    K60T receiver(VideoStatus().data());
+    K60T receiver(videoStatus().data());
     // Nothing read yet: the pending entry falls back to the current one.
     EXPECT_EQ(receiver.getListValue(VPROGRAM_NUMBER, 3, 1), receiver.getListValue(VPROGRAM_NUMBER, 3, 0));
     ASSERT_TRUE(receiver.setListValue(VPROGRAM_NUMBER, 3, "5"));
@@ -286,7 +263,7 @@ TEST(VideoReceiverLists, StageReadAndDiscardEntries)
 
 TEST(VideoReceiverLists, CommitOfAnotherGroupIdIsRefused)
 {
-    K60T receiver(VideoStatus().data());
+    K60T receiver(videoStatus().data());
     EXPECT_TRUE(receiver.commit(0)); // nothing marked, nothing to send
     EXPECT_FALSE(receiver.commit(143));
 }
@@ -295,7 +272,7 @@ TEST(VideoReceiverLists, ForwardingTableNeverReadIsNotWritten)
 {
     // Not connected: any send would fail anyway, so the refusal must come
     // before it, with the marks kept for a later try.
-    K60T receiver(VideoStatus().data());
+    K60T receiver(videoStatus().data());
     ASSERT_TRUE(receiver.setListValue(VPROGRAM_NUMBER, 0, "101"));
     EXPECT_FALSE(receiver.commitVideoForwarding());
     EXPECT_TRUE(receiver.isPendingChanged(VPROGRAM_NUMBER));
