@@ -13,7 +13,8 @@ namespace {
 using namespace K60Status;
 using namespace StatusFieldText;
 
-// Every field read as it stands; the rest need the demodulator layout or a table.
+// Every field read as it stands; the ones that need the layout of byte 67 or
+// the code table come below.
 const StatusField kFields[] = {
     {DATA_SYNC_LOSS, FieldForm::kWord, kDataSyncLoss},
     {UNCORRECTABLES, FieldForm::kWord, kUncorrectables},
