@@ -60,6 +60,14 @@ const std::vector<ModelRow>& models()
     return rows;
 }
 
+// A model with its flag table in reach.
+template <typename Model>
+class FlagWordsOf : public Model {
+public:
+    explicit FlagWordsOf(const uint8_t* packet) : Model(packet) {}
+    uint16_t flagWord(int id) const { return this->parameterFlags[id]; }
+};
+
 int supportedCount(Receiver& r)
 {
     int count = 0;
@@ -124,6 +132,44 @@ TEST(K60Models, VersionsFollowTheFlagTable)
     EXPECT_FALSE(network.isParameterSupported(FPGA_VERSION));
     EXPECT_TRUE(network.isParameterSupported(NETWORK_CODE_DOWNLOAD));
     EXPECT_EQ(network.getValue(NETWORK_CODE_DOWNLOAD, 0)->text, "Supported");
+}
+
+// The K60's flag words as its documentation lists them; every other id is
+// unsupported. The other K60 models, the K80 and the video receivers start
+// from this table.
+TEST(K60Models, K60FlagWords)
+{
+    const struct {
+        int id;
+        uint16_t word;
+    } documented[] = {
+    {DEVICE_TYPE, 0x1A13}, {DSP_VERSION, 0x1013}, {DSP_REVISION, 0x1013}, {FPGA_VERSION, 0x1013},
+    {FPGA_REVISION, 0x1013}, {RECEIVER_MAC, 0x080B}, {SIZE_PID_LIST, 0x1013}, {SIZE_IP_REMAP_LIST, 0x1013},
+    {MPE, 0x1083}, {CODE_DOWNLOAD, 0x1083}, {STATUS_TIMESTAMP, 0x200B}, {DATA_SYNC_LOSS, 0x2013},
+    {CARRIER_FREQUENCY, 0x200B}, {DVB_SIGNAL_TYPE, 0x2283}, {VITERBI_RATE, 0x220B}, {MODCOD, 0x220B},
+    {SIGNAL_STRENGTH_AS_DBM, 0x2013}, {SIGNAL_STRENGTH_AS_PERCENTAGE, 0x2013}, {SIGNAL_LOCK, 0x2283},
+    {DATA_LOCK, 0x2283}, {LNB_FAULT, 0x2283}, {VBER, 0x2043}, {PER, 0x2043}, {UNCORRECTABLES, 0x2013},
+    {CARRIER_TO_NOISE, 0x2043}, {FREQUENCY_OFFSET, 0x2013}, {SPECTRAL_INVERSION_FLAG, 0x2283},
+    {PILOT_SYMBOL_FLAG, 0x2283}, {FRAME_LENGTH, 0x2283}, {PID_COUNT, 0x2013}, {DVB_ACCEPTED, 0x2013},
+    {TOTAL_DVB_PACKETS_ACCEPTED, 0x2103}, {TOTAL_UNCORRECTABLE_TS_PACKETS, 0x2103},
+    {ETHERNET_TRANSMIT, 0x2023}, {ETHERNET_RECEIVE, 0x2023}, {ETHERNET_PACKET_DROPPED, 0x2023},
+    {ETHERNET_RECEIVE_ERROR, 0x2023}, {TOTAL_ETHERNET_PACKETS_OUT, 0x2103}, {DVB_SCRAMBLED, 0x2023},
+    {DVB_CLEAR, 0x2023}, {RECEIVER_IP, 0x480F}, {SUBNET_MASK, 0x400F}, {DEFAULT_GATEWAY_IP, 0x400F},
+    {UNICAST_STATUS_IP, 0x400F}, {UNICAST_STATUS_PORT, 0x4017}, {BROADCAST_STATUS_PORT, 0x4017},
+    {IGMP_ENABLE, 0x4287}, {LBAND_FREQUENCY, 0x4047}, {LO_FREQUENCY, 0x4047}, {SYMBOL_RATE, 0x6047},
+    {LNB_POWER, 0x4287}, {BAND, 0x4287}, {POLARITY, 0x4287}, {HI_VOLTAGE_SWITCH, 0x4287},
+    {LONG_LINE_COMPENSATION_SWITCH, 0x4287}, {POLARITY_SWITCHING_VOLTAGE, 0x4287},
+    {BAND_SWITCHING_TONE_FREQUENCY, 0x4287}, {DVB_SIGNAL_TYPE_CONTROL, 0x4217}, {PID, 0x4417},
+    {IP_REMAP_ENABLE, 0x4287}, {ORIGINAL_IP, 0x440F}, {NEW_IP, 0x440F}, {IP_REMAP_MASK, 0x440F},
+    {IP_REMAP_TTL, 0x4417}, {IP_REMAP_ACTION, 0x460F}, {PASSWORD, 0x000D},
+    };
+    uint16_t expected[MAX_RECEIVER_PARAM] = {};
+    for (const auto& row : documented)
+        expected[row.id] = row.word;
+    Packet packet = k60Reply('p');
+    FlagWordsOf<K60> model(packet.data());
+    for (int id = 0; id < MAX_RECEIVER_PARAM; ++id)
+        EXPECT_EQ(model.flagWord(id), expected[id]) << parameterName(id);
 }
 
 TEST(K60Models, SharedParametersHaveOneWord)
