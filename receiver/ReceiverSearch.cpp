@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <vector>
 
+#include "receiver/KnownReceivers.h"
 #include "receiver/Receiver.h"
 #include "receiver/ReceiverFactory.h"
 #include "receiver/UdpSocket.h"
@@ -29,24 +29,6 @@ in_addr anyAddress()
     in_addr any;
     any.s_addr = htonl(INADDR_ANY);
     return any;
-}
-
-// A receiver appended by this search, with the MAC and address of the
-// datagram it was made from. A model whose object keeps no MAC from that
-// datagram (code 'v' makes a K40E, which accepts only its own code 'f') is
-// found again through this record; otherwise each of its broadcasts would add
-// another object and keep the search going without end.
-struct HeardReceiver {
-    std::string mac;
-    std::string ip;
-};
-
-bool heardBefore(const std::vector<HeardReceiver>& heard, const std::string& mac, const std::string& ip)
-{
-    for (const HeardReceiver& h : heard)
-        if (h.mac == mac && h.ip == ip)
-            return true;
-    return false;
 }
 
 // Rounded up, so that a wait never ends before `end`.
@@ -128,7 +110,11 @@ int ReceiverSearch::searchLocalSubnet(std::list<Receiver*>& receivers, int maxSe
     }
 
     const Clock::time_point searchEnd = Clock::now() + std::chrono::seconds(maxSeconds);
-    std::vector<HeardReceiver> appended;
+    // One walk over what was listed before; each datagram is then one lookup.
+    KnownReceivers known;
+    for (Receiver* receiver : receivers)
+        known.add(receiver);
+    int appended = 0;
     time_t lastNew = time(nullptr);
     uint8_t datagram[STATUS_PACKET_SIZE];
     for (;;) {
@@ -160,13 +146,13 @@ int ReceiverSearch::searchLocalSubnet(std::list<Receiver*>& receivers, int maxSe
                 if (mac.empty())
                     continue;
                 std::string ip = ipv4AddressText(from.sin_addr);
-                if (findReceiverInList(receivers, mac, ip) != nullptr || heardBefore(appended, mac, ip)) {
+                if (known.contains(mac, ip)) {
                     heard = true;
                     if (time(nullptr) < lastNew + kSettleSeconds)
                         keepGoing = true;
                     continue;
                 }
-                if (static_cast<int>(appended.size()) >= maxReceivers)
+                if (appended >= maxReceivers)
                     return SEARCH_RECEIVER_LIMIT_REACHED;
                 Receiver* receiver = factory.createReceiver(datagram, ip, ReceiverFactory::allowedStatusPorts[i]);
                 // A model the factory does not know is passed over like a
@@ -174,7 +160,8 @@ int ReceiverSearch::searchLocalSubnet(std::list<Receiver*>& receivers, int maxSe
                 if (receiver == nullptr)
                     continue;
                 receivers.push_back(receiver);
-                appended.push_back(HeardReceiver { mac, ip });
+                known.add(receiver, mac, ip);
+                ++appended;
                 lastNew = time(nullptr);
                 heard = true;
                 keepGoing = true;

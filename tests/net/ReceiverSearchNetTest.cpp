@@ -294,6 +294,25 @@ TEST(SearchLocalSubnet, ListsEachReceiverOnce)
     EXPECT_LT(took, 7.5);
 }
 
+// A receiver already listed when the search begins (as a query makes it) is
+// not listed again; the new one is appended behind it.
+TEST(SearchLocalSubnet, KeepsWhatWasListedBefore)
+{
+    auto k40t = identityOnly('4', "127.0.0.61", 0x61, 6516);
+    auto l40 = identityOnly('C', "127.0.0.62", 0x62, 6516);
+    std::vector<uint8_t> packet = k40t->model().statusPacket(k40t->state().snapshot());
+    packet.resize(STATUS_PACKET_SIZE, 0);
+
+    ReceiverList found;
+    Receiver* before = ReceiverFactory().createReceiver(packet.data(), "127.0.0.61", 0);
+    ASSERT_NE(before, nullptr);
+    found.receivers.push_back(before);
+    EXPECT_EQ(ReceiverSearch().searchLocalSubnet(found.receivers), ReceiverSearch::SEARCH_SETTLED);
+    ASSERT_EQ(found.receivers.size(), 2u);
+    EXPECT_EQ(found.receivers.front(), before);
+    EXPECT_EQ(found.receivers.back()->getValue(RECEIVER_IP, 0)->toString(), "127.0.0.62");
+}
+
 // Other devices' traffic on the status ports: a MAC without the maker's
 // prefix, and the maker's prefix on a model the factory does not know.
 std::vector<uint8_t> foreignStatus(int n)
