@@ -1,6 +1,5 @@
 #include "receiver/families/K40ZStatusDecoder.h"
 
-#include <cmath>
 
 #include "receiver/ByteReader.h"
 #include "receiver/ReceiverParameter.h"
@@ -109,14 +108,7 @@ std::string carrierToNoiseText(ByteReader& reader)
 {
     if (reader.u8At(kCodeRate) != kCarrierToNoiseCodeRate)
         return "100.0";
-    // 1e-8 itself rounds to just below 1e-8 in single precision.
-    const float rate = decimalErrorRateAt(reader, kErrorRateMantissa);
-    if (static_cast<double>(rate) < 1e-8)
-        return "50.0";
-    if (static_cast<double>(rate) > 0.01)
-        return "0.0";
-    const float carrierToNoise = static_cast<float>(4.0 - 0.625 * std::log10(static_cast<double>(rate)));
-    return real(carrierToNoise);
+    return carrierToNoiseFromErrorRate(decimalErrorRateAt(reader, kErrorRateMantissa));
 }
 
 std::string frequencyErrorText(ByteReader& reader)

@@ -158,4 +158,14 @@ float decimalErrorRateAt(ByteReader& reader, size_t offset)
     return static_cast<float>(mantissa / std::pow(10.0, reader.u8At(offset + 3)));
 }
 
+std::string carrierToNoiseFromErrorRate(float rate)
+{
+    // 1e-8 itself rounds to just below 1e-8 in single precision.
+    if (static_cast<double>(rate) < 1e-8)
+        return "50.0";
+    if (static_cast<double>(rate) > 0.01)
+        return "0.0";
+    return real(static_cast<float>(4.0 - 0.625 * std::log10(static_cast<double>(rate))));
+}
+
 } // namespace StatusFieldText

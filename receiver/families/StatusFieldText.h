@@ -97,5 +97,9 @@ int viterbiRate(unsigned index);
 // in the byte after it, held in single precision like the receivers' own
 // arithmetic (their C/N thresholds depend on it).
 float decimalErrorRateAt(ByteReader& reader, size_t offset);
+// The carrier to noise the K40Z and K40N demodulators estimate from that
+// error rate: "50.0" below 1e-8, "0.0" above 1e-2, else 4 - 0.625 log10(rate)
+// (the logarithm in double precision, the estimate kept in single).
+std::string carrierToNoiseFromErrorRate(float rate);
 
 } // namespace StatusFieldText

@@ -84,9 +84,6 @@ const GainCorrection kGainCorrections[] = {
     {8, 0, 0.7, 0, 0},
 };
 
-// Real numbers read as every family's do.
-constexpr auto realText = real;
-
 // One big-endian 64-bit number.
 uint64_t counterHighWordFirst(ByteReader& reader, size_t offset)
 {
@@ -97,15 +94,7 @@ std::string carrierToNoiseText(ByteReader& reader)
 {
     if (reader.u8At(kCodeRate) != kCarrierToNoiseCodeRate)
         return "100.0";
-    const float rate = decimalErrorRateAt(reader, kErrorRateMantissa);
-    if (rate < 1e-8)
-        return "50.0";
-    if (rate <= 0.01) {
-        // The logarithm in double precision; only the estimate is single.
-        const float estimate = static_cast<float>(4.0 - 0.625 * std::log10(static_cast<double>(rate)));
-        return realText(estimate);
-    }
-    return "0.0";
+    return carrierToNoiseFromErrorRate(decimalErrorRateAt(reader, kErrorRateMantissa));
 }
 
 const GainCorrection* gainCorrection(uint8_t mode)
@@ -148,7 +137,7 @@ std::string signalPercentText(ByteReader& reader)
         percent = 100;
     if (percent < 10 && dataLock)
         percent = 10;
-    return realText(percent);
+    return real(percent);
 }
 
 } // namespace
