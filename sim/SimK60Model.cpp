@@ -1,21 +1,14 @@
 #include "sim/SimK60Model.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 #include <utility>
 
 #include "receiver/ByteReader.h"
-#include "receiver/ByteWriter.h"
-#include "receiver/MessageAuth.h"
-#include "receiver/ProtocolSettings.h"
 #include "receiver/ReceiverParameter.h"
 #include "receiver/families/GroupMessage.h"
 #include "sim/SimDeviceMessages.h"
 #include "sim/SimStatusFields.h"
+#include "sim/SimStatusWriter.h"
 
 namespace {
 
@@ -61,44 +54,58 @@ constexpr size_t kTotalUncorrectableTs = 124; // 64-bit counter
 constexpr size_t kBroadcastStatusPort = 132;  // u16
 constexpr size_t kLoFrequency = 134;          // u16
 constexpr size_t kCaProgramStatus = 392;      // 16 x u16
-constexpr int kCaProgramStatusCount = 16;
+constexpr uint32_t kCaProgramStatusCount = 16;
 constexpr uint8_t kIgmpBit = 0x04;            // of kNetworkFlags
+constexpr uint32_t kLnbSwitches = 7;          // bits 0-6 of kTunerBits
 constexpr uint8_t kDvbS2Bit = 0x80;           // of kTunerBits
 
 constexpr size_t kTunerLength = 30;
 
-struct WordValue {
-    int id;
-    size_t offset;
-};
+using Kind = SimStatusWriter::Kind;
 
-const WordValue kStatusWords[] = {
-    {UNCORRECTABLES, kUncorrectables},
-    {UNICAST_STATUS_PORT, kUnicastStatusPort},
-    {SYMBOL_RATE, kSymbolRate},
-    {FREQUENCY_OFFSET, kFrequencyOffset},
-    {SIGNAL_STRENGTH_AS_DBM, kSignalLevel},
-    {ETHERNET_TRANSMIT, kEthernetTransmit},
-    {ETHERNET_PACKET_DROPPED, kEthernetDropped},
-    {ETHERNET_RECEIVE, kEthernetReceive},
-    {ETHERNET_RECEIVE_ERROR, kEthernetReceiveError},
-    {DVB_SCRAMBLED, kDvbScrambled},
-    {DVB_ACCEPTED, kDvbAccepted},
-    {DVB_CLEAR, kDvbClear},
-    {DATA_SYNC_LOSS, kDataSyncLoss},
-    {LO_FREQUENCY, kLoFrequency},
-};
-
-const WordValue kStatusCounters[] = {
-    {TOTAL_DVB_PACKETS_ACCEPTED, kTotalDvbAccepted},
-    {TOTAL_ETHERNET_PACKETS_OUT, kTotalEthernetOut},
-    {TOTAL_UNCORRECTABLE_TS_PACKETS, kTotalUncorrectableTs},
-};
-
-const WordValue kStatusAddresses[] = {
-    {SUBNET_MASK, kSubnetMask},
-    {DEFAULT_GATEWAY_IP, kDefaultGateway},
-    {UNICAST_STATUS_IP, kUnicastStatusIp},
+const SimStatusWriter::Field kLayout[] = {
+    {FPGA_VERSION, kFpgaVersion, Kind::Byte},
+    {FPGA_REVISION, kFpgaRevision, Kind::Byte},
+    {UNCORRECTABLES, kUncorrectables, Kind::Word},
+    {DEVICE_TYPE, kDeviceTypeCode, Kind::ModelByte},
+    {DSP_VERSION, kVersion, Kind::VersionByte},
+    {RECEIVER_MAC, kMac, Kind::Mac},
+    {SUBNET_MASK, kSubnetMask, Kind::Address},
+    {DEFAULT_GATEWAY_IP, kDefaultGateway, Kind::Address},
+    {UNICAST_STATUS_IP, kUnicastStatusIp, Kind::Address},
+    {UNICAST_STATUS_PORT, kUnicastStatusPort, Kind::Word},
+    {CAM_VERSION, kCamVersion, Kind::Byte},
+    {CAM_REVISION, kCamRevision, Kind::HighNibble},
+    {SYMBOL_RATE, kSymbolRate, Kind::Word},
+    {LBAND_FREQUENCY, kLbandFrequency, Kind::Tenths}, // MHz to 100 kHz units
+    {LNB_POWER, kTunerBits, Kind::LnbSwitches, kLnbSwitches},
+    {DVB_SIGNAL_TYPE_CONTROL, kTunerBits, Kind::FlagWhen, kDvbS2Bit, 2},
+    {MODCOD, kCodeRate, Kind::Byte},
+    {SIGNAL_LOCK, kDemodFlags, Kind::Flag, 0x03},
+    {PILOT_SYMBOL_FLAG, kDemodFlags, Kind::Flag, 0x04},
+    {FRAME_LENGTH, kDemodFlags, Kind::Flag, 0x08},
+    {SPECTRAL_INVERSION_FLAG, kDemodFlags, Kind::Flag, 0x10},
+    {LNB_FAULT, kDemodFlags, Kind::Flag, 0x20},
+    {FREQUENCY_OFFSET, kFrequencyOffset, Kind::Word},
+    {SIGNAL_STRENGTH_AS_DBM, kSignalLevel, Kind::Word},
+    {CARRIER_TO_NOISE, kCarrierToNoise, Kind::Hundredths},
+    {VBER, kErrorRate, Kind::TenMillionths},
+    {ETHERNET_TRANSMIT, kEthernetTransmit, Kind::Word},
+    {ETHERNET_PACKET_DROPPED, kEthernetDropped, Kind::Word},
+    {ETHERNET_RECEIVE, kEthernetReceive, Kind::Word},
+    {ETHERNET_RECEIVE_ERROR, kEthernetReceiveError, Kind::Word},
+    {DVB_SCRAMBLED, kDvbScrambled, Kind::Word},
+    {DVB_ACCEPTED, kDvbAccepted, Kind::Word},
+    {DVB_CLEAR, kDvbClear, Kind::Word},
+    {DATA_SYNC_LOSS, kDataSyncLoss, Kind::Word},
+    {IGMP_ENABLE, kNetworkFlags, Kind::Flag, kIgmpBit},
+    {CAM_STATUS, kCamStatus, Kind::Byte},
+    {TOTAL_DVB_PACKETS_ACCEPTED, kTotalDvbAccepted, Kind::Counter},
+    {TOTAL_ETHERNET_PACKETS_OUT, kTotalEthernetOut, Kind::Counter},
+    {TOTAL_UNCORRECTABLE_TS_PACKETS, kTotalUncorrectableTs, Kind::Counter},
+    {BROADCAST_STATUS_PORT, kBroadcastStatusPort, Kind::StatusPort},
+    {LO_FREQUENCY, kLoFrequency, Kind::Word},
+    {CA_PROGRAM_STATUS, kCaProgramStatus, Kind::WordList, kCaProgramStatusCount},
 };
 
 struct DefaultValue {
@@ -137,41 +144,6 @@ const DefaultValue kDefaults[] = {
     {CA_PROGRAM_STATUS, "1,0,2"},
 };
 
-uint8_t tunerBits(const SimStateData& state)
-{
-    uint8_t bits = lnbBits(state);
-    if (numberOf(state, DVB_SIGNAL_TYPE_CONTROL) == 2)
-        bits |= kDvbS2Bit;
-    return bits;
-}
-
-uint8_t demodFlags(const SimStateData& state)
-{
-    uint8_t flags = 0;
-    if (isOn(state, SIGNAL_LOCK))
-        flags |= 0x03;
-    if (isOn(state, PILOT_SYMBOL_FLAG))
-        flags |= 0x04;
-    if (isOn(state, FRAME_LENGTH))
-        flags |= 0x08;
-    if (isOn(state, SPECTRAL_INVERSION_FLAG))
-        flags |= 0x10;
-    if (isOn(state, LNB_FAULT))
-        flags |= 0x20;
-    return flags;
-}
-
-void putCaStatus(ByteWriter& out, const std::string& list)
-{
-    out.seek(kCaProgramStatus);
-    const char* p = list.c_str();
-    for (int entry = 0; entry < kCaProgramStatusCount && *p != '\0'; ++entry) {
-        char* end = nullptr;
-        out.putU16(static_cast<uint16_t>(std::strtoul(p, &end, 10)));
-        p = (*end == ',') ? end + 1 : end;
-    }
-}
-
 } // namespace
 
 SimK60Model::SimK60Model(const char* name, uint8_t modelByte, std::vector<uint16_t> groupPorts, bool codeDownload)
@@ -198,45 +170,7 @@ void SimK60Model::initState(SimStateData& state) const
 
 std::vector<uint8_t> SimK60Model::statusPacket(const SimStateData& state)
 {
-    std::vector<uint8_t> packet(kLength, 0);
-    ByteWriter out(packet.data(), packet.size());
-    auto putByte = [&out](size_t offset, uint8_t value) {
-        out.seek(offset);
-        out.putU8(value);
-    };
-    putByte(kFpgaVersion, static_cast<uint8_t>(numberOf(state, FPGA_VERSION)));
-    putByte(kFpgaRevision, static_cast<uint8_t>(numberOf(state, FPGA_REVISION)));
-    static_assert(kDeviceTypeCode == 32 && kVersion == 33 && kMac == 34, "the K60 keeps its identity where the others do");
-    putStatusIdentity(out, state);
-    for (const WordValue& field : kStatusAddresses) {
-        uint8_t address[4];
-        addressIn(valueOf(state, field.id), address);
-        out.seek(field.offset);
-        out.putBytes(address, sizeof address);
-    }
-    for (const WordValue& field : kStatusWords) {
-        out.seek(field.offset);
-        out.putU16(static_cast<uint16_t>(numberOf(state, field.id)));
-    }
-    putByte(kCamVersion, static_cast<uint8_t>(numberOf(state, CAM_VERSION)));
-    putByte(kCamRevision, static_cast<uint8_t>(numberOf(state, CAM_REVISION) << 4));
-    out.seek(kLbandFrequency);
-    out.putU16(scaledWord(state, LBAND_FREQUENCY, 10)); // MHz to 100 kHz units
-    putByte(kTunerBits, tunerBits(state));
-    putByte(kCodeRate, static_cast<uint8_t>(numberOf(state, MODCOD)));
-    putByte(kDemodFlags, demodFlags(state));
-    out.seek(kCarrierToNoise);
-    out.putU16(scaledWord(state, CARRIER_TO_NOISE, 100)); // dB to hundredths
-    out.seek(kErrorRate);
-    out.putU16(scaledWord(state, VBER, 1e7));
-    putByte(kNetworkFlags, isOn(state, IGMP_ENABLE) ? kIgmpBit : 0);
-    putByte(kCamStatus, static_cast<uint8_t>(numberOf(state, CAM_STATUS)));
-    for (const WordValue& field : kStatusCounters)
-        putCounter(out, field.offset, std::strtoull(valueOf(state, field.id).c_str(), nullptr, 10));
-    out.seek(kBroadcastStatusPort);
-    out.putU16(state.statusPort);
-    putCaStatus(out, valueOf(state, CA_PROGRAM_STATUS));
-    return packet;
+    return SimStatusWriter::build(kLength, kLayout, state, SimStatusWriter::CounterOrder::LowWordFirst);
 }
 
 SimResponse SimK60Model::handleDatagram(const SimRequest& request, SimState& state)
