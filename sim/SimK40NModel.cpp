@@ -1,21 +1,14 @@
 #include "sim/SimK40NModel.h"
 
-#include <cstring>
-#include <string>
-
 #include "receiver/ByteReader.h"
 #include "receiver/ByteWriter.h"
-#include "receiver/MessageAuth.h"
-#include "receiver/ProtocolSettings.h"
 #include "receiver/ReceiverParameter.h"
 #include "receiver/families/GroupMessage.h"
 #include "sim/SimDeviceMessages.h"
-#include "sim/SimStatusFields.h"
+#include "sim/SimGroupProtocol.h"
 #include "sim/SimStatusWriter.h"
 
 namespace {
-
-using namespace SimStatusFields;
 
 // The 180-byte status, as this stand-in reads the receiver's layout.
 constexpr size_t kStatusLength = 180;
@@ -138,7 +131,8 @@ SimResponse SimK40NModel::handleDatagram(const SimRequest& request, SimState& st
     case kTunerPort:
         return handleTuner(request, state);
     case kPasswordPort:
-        return handlePassword(request, state);
+        // Its own length: no nonce.
+        return SimGroupProtocol::answerPasswordChange(request, state, kPasswordLength);
     case kRebootPort:
         return SimDeviceMessages::handleReboot(request, state);
     default:
@@ -174,12 +168,12 @@ SimResponse SimK40NModel::handlePidList(const SimRequest& request, SimState& sta
 SimResponse SimK40NModel::handleNetwork(const SimRequest& request, SimState& state)
 {
     SimState::Access data = state.lock();
-    if (request.length != kNetworkLength || !SimDeviceMessages::isAuthentic(*data, request.data, request.length))
+    if (!SimDeviceMessages::isAuthentic(*data, request, kNetworkLength))
         return SimResponse();
     ByteReader in(request.data, request.length);
+    uint8_t newAddress[4];
+    in.bytesAt(0, newAddress, sizeof newAddress);
     uint8_t address[4];
-    in.bytesAt(0, address, sizeof address);
-    const std::string newAddress = addressOut(address);
     in.bytesAt(4, address, sizeof address);
     data->values[SUBNET_MASK] = addressOut(address);
     in.bytesAt(8, address, sizeof address);
@@ -189,48 +183,17 @@ SimResponse SimK40NModel::handleNetwork(const SimRequest& request, SimState& sta
     data->values[UNICAST_STATUS_IP] = addressOut(address);
     data->statusPort = in.u16At(18);
     data->values[IGMP_ENABLE] = (in.u16At(20) & 0x0004) ? "1" : "0";
-
-    SimResponse response = SimDeviceMessages::echo(request);
-    // Only another loopback address is a place a stand-in can go.
-    if (newAddress != data->address && newAddress.compare(0, 4, "127.") == 0)
-        response.moveTo = newAddress;
-    return response;
+    return SimDeviceMessages::acknowledgeMove(request, *data, newAddress);
 }
 
 SimResponse SimK40NModel::handleTuner(const SimRequest& request, SimState& state)
 {
     SimState::Access data = state.lock();
-    if (request.length != kTunerLength || !SimDeviceMessages::isAuthentic(*data, request.data, request.length))
+    if (!SimDeviceMessages::isAuthentic(*data, request, kTunerLength))
         return SimResponse();
-    ByteReader in(request.data, request.length);
-    if (in.u8At(5) != kTunerByte5)
+    if (ByteReader(request.data, request.length).u8At(5) != kTunerByte5)
         return SimResponse();
-    data->values[SYMBOL_RATE] = numberOut(in.u16At(0));
-    data->values[LBAND_FREQUENCY] = lbandText(in.u16At(2));
-    storeLnbBits(*data, in.u8At(4), kLnbSwitches);
-    data->values[LO_FREQUENCY] = numberOut(in.u16At(6));
-    return SimDeviceMessages::echo(request);
-}
-
-SimResponse SimK40NModel::handlePassword(const SimRequest& request, SimState& state)
-{
-    if (request.length != kPasswordLength)
-        return SimResponse();
-    std::vector<uint8_t> message(request.data, request.data + request.length);
-    const uint8_t* key = protocolSettings().passwordChangeKey;
-    teaDecryptBlock(key, message.data());
-    teaDecryptBlock(key, message.data() + 8);
-    SimState::Access data = state.lock();
-    if (std::memcmp(message.data(), data->mac.data(), data->mac.size()) != 0)
-        return SimResponse();
-    std::string password;
-    for (size_t i = 8; i < 16 && message[i] != 0; ++i)
-        password += static_cast<char>(message[i]);
-    SimStateData proposed = *data;
-    proposed.password = password;
-    if (!SimDeviceMessages::isAuthentic(proposed, message.data(), message.size()))
-        return SimResponse();
-    data->password = password;
+    SimDeviceMessages::storeTunerSettings(*data, request, kLnbSwitches);
     return SimDeviceMessages::echo(request);
 }
 

@@ -111,6 +111,19 @@ const DefaultValue kDefaults[] = {
     {CA_PROGRAM_STATUS, "1,0,2"},
 };
 
+// Its own tuner message: 30 bytes, byte 5 = 8 and no DVB-S2 bit.
+SimResponse handleTuner(const SimRequest& request, SimState& state)
+{
+    SimState::Access data = state.lock();
+    if (!SimDeviceMessages::isAuthentic(*data, request, kTunerLength))
+        return SimResponse();
+    ByteReader in(request.data, request.length);
+    if (in.u8At(5) != kTunerByte5 || (in.u8At(4) & kTunerUnusedBit) != 0)
+        return SimResponse();
+    SimDeviceMessages::storeTunerSettings(*data, request);
+    return SimDeviceMessages::echo(request);
+}
+
 } // namespace
 
 SimK40ZModel::SimK40ZModel(const char* name, uint8_t modelByte, uint8_t versionByte,
@@ -146,37 +159,7 @@ std::vector<uint8_t> SimK40ZModel::statusPacket(const SimStateData& state)
 
 SimResponse SimK40ZModel::handleDatagram(const SimRequest& request, SimState& state)
 {
-    switch (request.port) {
-    case SimDeviceMessages::NETWORK_PORT:
-        return SimDeviceMessages::handleNetwork(request, state);
-    case SimDeviceMessages::TUNER_PORT:
-        return handleTuner(request, state);
-    case SimDeviceMessages::REBOOT_PORT:
-        return SimDeviceMessages::handleReboot(request, state);
-    default:
-        break;
-    }
-    // A group the model does not have goes unanswered, as on the receivers.
-    SimResponse response;
-    if (std::find(groupPorts_.begin(), groupPorts_.end(), request.port) != groupPorts_.end())
-        groups_.handle(request, state, &response);
-    return response;
-}
-
-SimResponse SimK40ZModel::handleTuner(const SimRequest& request, SimState& state)
-{
-    SimState::Access data = state.lock();
-    if (request.length != kTunerLength || !SimDeviceMessages::isAuthentic(*data, request.data, request.length))
-        return SimResponse();
-    ByteReader in(request.data, request.length);
-    const uint8_t bits = in.u8At(4);
-    if (in.u8At(5) != kTunerByte5 || (bits & kTunerUnusedBit) != 0)
-        return SimResponse();
-    data->values[SYMBOL_RATE] = numberOut(in.u16At(0));
-    data->values[LBAND_FREQUENCY] = SimStatusFields::lbandText(in.u16At(2));
-    SimStatusFields::storeLnbBits(*data, bits);
-    data->values[LO_FREQUENCY] = numberOut(in.u16At(6));
-    return SimDeviceMessages::echo(request);
+    return SimDeviceMessages::handleFamilyMessage(request, state, handleTuner, groups_, groupPorts_);
 }
 
 namespace {

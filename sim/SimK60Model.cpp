@@ -60,6 +60,7 @@ constexpr uint32_t kLnbSwitches = 7;          // bits 0-6 of kTunerBits
 constexpr uint8_t kDvbS2Bit = 0x80;           // of kTunerBits
 
 constexpr size_t kTunerLength = 30;
+constexpr size_t kTunerBitsInMessage = 4; // the LNB byte, bit 7 DVB-S2 as in the status
 
 using Kind = SimStatusWriter::Kind;
 
@@ -144,6 +145,16 @@ const DefaultValue kDefaults[] = {
     {CA_PROGRAM_STATUS, "1,0,2"},
 };
 
+SimResponse handleTuner(const SimRequest& request, SimState& state)
+{
+    SimState::Access data = state.lock();
+    if (!SimDeviceMessages::isAuthentic(*data, request, kTunerLength))
+        return SimResponse();
+    SimDeviceMessages::storeTunerSettings(*data, request);
+    data->values[DVB_SIGNAL_TYPE_CONTROL] = (request.data[kTunerBitsInMessage] & kDvbS2Bit) ? "2" : "1";
+    return SimDeviceMessages::echo(request);
+}
+
 } // namespace
 
 SimK60Model::SimK60Model(const char* name, uint8_t modelByte, std::vector<uint16_t> groupPorts, bool codeDownload)
@@ -178,36 +189,7 @@ SimResponse SimK60Model::handleDatagram(const SimRequest& request, SimState& sta
     SimResponse downloadResponse;
     if (download_ && download_->handle(request, state, &downloadResponse))
         return downloadResponse;
-    switch (request.port) {
-    case SimDeviceMessages::NETWORK_PORT:
-        return SimDeviceMessages::handleNetwork(request, state);
-    case SimDeviceMessages::TUNER_PORT:
-        return handleTuner(request, state);
-    case SimDeviceMessages::REBOOT_PORT:
-        return SimDeviceMessages::handleReboot(request, state);
-    default:
-        break;
-    }
-    // A group the model does not have goes unanswered, as on the receivers.
-    SimResponse response;
-    if (std::find(groupPorts_.begin(), groupPorts_.end(), request.port) != groupPorts_.end())
-        groups_.handle(request, state, &response);
-    return response;
-}
-
-SimResponse SimK60Model::handleTuner(const SimRequest& request, SimState& state)
-{
-    SimState::Access data = state.lock();
-    if (request.length != kTunerLength || !SimDeviceMessages::isAuthentic(*data, request.data, request.length))
-        return SimResponse();
-    ByteReader in(request.data, request.length);
-    data->values[SYMBOL_RATE] = numberOut(in.u16At(0));
-    data->values[LBAND_FREQUENCY] = lbandText(in.u16At(2));
-    const uint8_t bits = in.u8At(4);
-    storeLnbBits(*data, bits);
-    data->values[DVB_SIGNAL_TYPE_CONTROL] = (bits & kDvbS2Bit) ? "2" : "1";
-    data->values[LO_FREQUENCY] = numberOut(in.u16At(6));
-    return SimDeviceMessages::echo(request);
+    return SimDeviceMessages::handleFamilyMessage(request, state, handleTuner, groups_, groupPorts_);
 }
 
 namespace {

@@ -70,13 +70,17 @@ const SimStatusWriter::Field kLayout[] = {
     {TOTAL_UNCORRECTABLE_TS_PACKETS, 122, Kind::Counter},
 };
 
+// The table groups of the K80 generation; the family's others go unanswered,
+// as on the receivers.
+const std::vector<uint16_t> kGroupPorts = {
+    SimDeviceMessages::STREAM_TABLE_PORT,
+    SimDeviceMessages::IP_REMAP_PORT,
+    SimGroupProtocol::PASSWORD_PORT,
+};
+
 // The 40-byte tuner message.
 constexpr size_t kTunerLength = 40;
-constexpr size_t kTunerSymbolRate = 0; // u16
-constexpr size_t kTunerLband = 2;      // u16, 100 kHz units
-constexpr size_t kTunerLnbBits = 4;
 constexpr size_t kTunerMode = 5;
-constexpr size_t kTunerLo = 6;         // u16
 constexpr size_t kTunerGoldCode = 8;   // u32
 constexpr size_t kTunerStreamId = 12;  // u16
 constexpr size_t kTunerStreamMask = 14; // u16
@@ -155,6 +159,23 @@ void storeMode(SimStateData& state, uint8_t mode)
     state.values[ISI_ENABLE] = (mode & kIsiBit) ? "1" : "0";
 }
 
+// The 40-byte DVB-S2 tuner message: the family's head, then the mode byte
+// and the multi-stream settings.
+SimResponse handleTuner(const SimRequest& request, SimState& state)
+{
+    SimState::Access data = state.lock();
+    if (!SimDeviceMessages::isAuthentic(*data, request, kTunerLength))
+        return SimResponse();
+    ByteReader in(request.data, request.length);
+    SimDeviceMessages::storeTunerSettings(*data, request);
+    storeMode(*data, in.u8At(kTunerMode));
+    data->values[GOLD_CODE] = std::to_string(in.u32At(kTunerGoldCode) & kGoldCodeBits);
+    data->values[INPUT_STREAM_IDENTIFIER] = numberOut(in.u16At(kTunerStreamId));
+    data->values[INPUT_STREAM_IDENTIFIER_MASK] = numberOut(in.u16At(kTunerStreamMask));
+    data->values[TARGET_MODCOD] = numberOut(in.u16At(kTunerModcod));
+    return SimDeviceMessages::echo(request);
+}
+
 } // namespace
 
 SimK80Model::SimK80Model() : groups_(SimGroupShape{64, SimDeviceMessages::IP_REMAP_PORT, false}) {}
@@ -186,42 +207,7 @@ SimResponse SimK80Model::handleDatagram(const SimRequest& request, SimState& sta
     SimResponse downloadResponse;
     if (download_.handle(request, state, &downloadResponse))
         return downloadResponse;
-    switch (request.port) {
-    case SimDeviceMessages::NETWORK_PORT:
-        return SimDeviceMessages::handleNetwork(request, state);
-    case SimDeviceMessages::TUNER_PORT:
-        return handleTuner(request, state);
-    case SimDeviceMessages::REBOOT_PORT:
-        return SimDeviceMessages::handleReboot(request, state);
-    case SimDeviceMessages::STREAM_TABLE_PORT:
-    case SimDeviceMessages::IP_REMAP_PORT:
-    case SimGroupProtocol::PASSWORD_PORT: {
-        SimResponse response;
-        groups_.handle(request, state, &response);
-        return response;
-    }
-    default:
-        // The groups the K80 does not have go unanswered, as on the receivers.
-        return SimResponse();
-    }
-}
-
-SimResponse SimK80Model::handleTuner(const SimRequest& request, SimState& state)
-{
-    SimState::Access data = state.lock();
-    if (request.length != kTunerLength || !SimDeviceMessages::isAuthentic(*data, request.data, request.length))
-        return SimResponse();
-    ByteReader in(request.data, request.length);
-    data->values[SYMBOL_RATE] = numberOut(in.u16At(kTunerSymbolRate));
-    data->values[LBAND_FREQUENCY] = lbandText(in.u16At(kTunerLband));
-    storeLnbBits(*data, in.u8At(kTunerLnbBits));
-    storeMode(*data, in.u8At(kTunerMode));
-    data->values[LO_FREQUENCY] = numberOut(in.u16At(kTunerLo));
-    data->values[GOLD_CODE] = std::to_string(in.u32At(kTunerGoldCode) & kGoldCodeBits);
-    data->values[INPUT_STREAM_IDENTIFIER] = numberOut(in.u16At(kTunerStreamId));
-    data->values[INPUT_STREAM_IDENTIFIER_MASK] = numberOut(in.u16At(kTunerStreamMask));
-    data->values[TARGET_MODCOD] = numberOut(in.u16At(kTunerModcod));
-    return SimDeviceMessages::echo(request);
+    return SimDeviceMessages::handleFamilyMessage(request, state, handleTuner, groups_, kGroupPorts);
 }
 
 std::unique_ptr<SimModel> createSimK80Model()

@@ -14,10 +14,10 @@ namespace {
 // The 136-byte status: the K60 family's, cut short before the CA program status.
 constexpr size_t kStatusLength = 136;
 
-// --- the tables ---
-constexpr size_t kTrailer = 22; // nonce and digest
-constexpr uint16_t kTypeRead = 1;
-constexpr uint16_t kTypeWrite = 2;
+// --- the tables, in the group messages' form ---
+constexpr size_t kTrailer = SimGroupProtocol::TRAILER_LENGTH;
+constexpr uint16_t kTypeRead = SimGroupProtocol::TYPE_READ;
+constexpr uint16_t kTypeWrite = SimGroupProtocol::TYPE_WRITE;
 
 // Forwarding table: type, mode, stream destination, 12 entries of 8 bytes.
 constexpr size_t kForwardingMode = 2;
