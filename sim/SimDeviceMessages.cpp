@@ -41,6 +41,18 @@ constexpr size_t kTunerLband = 2;      // u16, 100 kHz units
 constexpr size_t kTunerLnbBits = 4;
 constexpr size_t kTunerLo = 6;         // u16, MHz
 
+const SimValue kStartingSettings[] = {
+    {SUBNET_MASK, "255.0.0.0"},
+    {DEFAULT_GATEWAY_IP, "127.0.0.1"},
+    {UNICAST_STATUS_IP, "0.0.0.0"},
+    {UNICAST_STATUS_PORT, "0"},
+    {IGMP_ENABLE, "0"},
+    {SYMBOL_RATE, "27500"},
+    {LBAND_FREQUENCY, "1234"},
+    {LO_FREQUENCY, "10750"},
+    {LNB_POWER, "1"},
+};
+
 } // namespace
 
 std::vector<uint16_t> commandPorts()
@@ -105,6 +117,11 @@ SimResponse handleReboot(const SimRequest& request, SimState& state)
     if (std::memcmp(request.data, guard, sizeof protocolSettings().rebootGuard) != 0)
         return SimResponse();
     return echo(request);
+}
+
+void storeStartingSettings(SimStateData& state)
+{
+    storeValues(state, kStartingSettings);
 }
 
 void storeTunerSettings(SimStateData& state, const SimRequest& request, size_t lnbSwitches)

@@ -43,6 +43,11 @@ SimResponse handleNetwork(const SimRequest& request, SimState& state);
 // The 26-byte reboot message: acknowledged when it starts with the reboot guard.
 SimResponse handleReboot(const SimRequest& request, SimState& state);
 
+// What the network and tuner messages set, as every family stand-in starts:
+// on loopback (mask 255.0.0.0, gateway 127.0.0.1), no unicast status, IGMP
+// off; 27500 ksym/s at 1234 MHz, LO 10750 MHz, the LNB powered.
+void storeStartingSettings(SimStateData& state);
+
 // The settings every tuner message starts with, taken over: the symbol rate
 // at 0, the L-band frequency at 2 (100 kHz units), the LNB byte at 4 (its
 // first `lnbSwitches` bits) and the LO frequency at 6.

@@ -68,12 +68,7 @@ constexpr size_t kTunerLength = 30;
 constexpr uint8_t kTunerByte5 = 8;
 constexpr size_t kPasswordLength = 36;
 
-struct DefaultValue {
-    int id;
-    const char* text;
-};
-
-const DefaultValue kDefaults[] = {
+const SimValue kDefaults[] = {
     {SUBNET_MASK, "255.255.255.0"},
     {DEFAULT_GATEWAY_IP, "127.0.0.1"},
     {UNICAST_STATUS_IP, "0.0.0.0"},
@@ -112,8 +107,7 @@ void SimK40NModel::initState(SimStateData& state) const
 {
     state.modelByte = MODEL_BYTE;
     state.versionByte = 0x13; // DSP 1.3
-    for (const DefaultValue& value : kDefaults)
-        state.values[value.id] = value.text;
+    storeValues(state, kDefaults);
 }
 
 std::vector<uint8_t> SimK40NModel::statusPacket(const SimStateData& state)

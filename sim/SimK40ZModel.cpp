@@ -79,23 +79,10 @@ constexpr uint8_t kTunerUnusedBit = 0x80;
 // password change; the Cipher Saber group is not among them.
 const SimGroupShape kK40ZGroups = {248, 39318, false};
 
-struct DefaultValue {
-    int id;
-    const char* text;
-};
-
-// A receiver locked on a rate-3/4 carrier with some traffic behind it.
-const DefaultValue kDefaults[] = {
-    {SUBNET_MASK, "255.0.0.0"},
-    {DEFAULT_GATEWAY_IP, "127.0.0.1"},
-    {UNICAST_STATUS_IP, "0.0.0.0"},
-    {UNICAST_STATUS_PORT, "0"},
-    {IGMP_ENABLE, "0"},
+// Over the family's starting settings: a receiver locked on a rate-3/4
+// carrier with some traffic behind it.
+const SimValue kDefaults[] = {
     {RF_FIRMWARE_VERSION, "4656"}, // 0x1230: module version 18, revision 3
-    {SYMBOL_RATE, "27500"},
-    {LBAND_FREQUENCY, "1234"},
-    {LO_FREQUENCY, "10750"},
-    {LNB_POWER, "1"},
     {VITERBI_RATE, "2"},
     {SIGNAL_LOCK, "1"},
     {DATA_LOCK, "1"},
@@ -144,8 +131,8 @@ void SimK40ZModel::initState(SimStateData& state) const
 {
     state.modelByte = modelByte_;
     state.versionByte = versionByte_;
-    for (const DefaultValue& value : kDefaults)
-        state.values[value.id] = value.text;
+    SimDeviceMessages::storeStartingSettings(state);
+    storeValues(state, kDefaults);
 }
 
 std::vector<uint8_t> SimK40ZModel::statusPacket(const SimStateData& state)

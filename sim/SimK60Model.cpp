@@ -109,27 +109,14 @@ const SimStatusWriter::Field kLayout[] = {
     {CA_PROGRAM_STATUS, kCaProgramStatus, Kind::WordList, kCaProgramStatusCount},
 };
 
-struct DefaultValue {
-    int id;
-    const char* text;
-};
-
-// A locked receiver on a DVB-S2 carrier with some traffic behind it.
-const DefaultValue kDefaults[] = {
+// Over the family's starting settings: a locked receiver on a DVB-S2 carrier
+// with some traffic behind it.
+const SimValue kDefaults[] = {
     {FPGA_VERSION, "3"},
     {FPGA_REVISION, "1"},
     {CAM_VERSION, "2"},
     {CAM_REVISION, "1"},
-    {SUBNET_MASK, "255.0.0.0"},
-    {DEFAULT_GATEWAY_IP, "127.0.0.1"},
-    {UNICAST_STATUS_IP, "0.0.0.0"},
-    {UNICAST_STATUS_PORT, "0"},
-    {IGMP_ENABLE, "0"},
-    {SYMBOL_RATE, "27500"},
-    {LBAND_FREQUENCY, "1234"},
-    {LO_FREQUENCY, "10750"},
     {DVB_SIGNAL_TYPE_CONTROL, "2"},
-    {LNB_POWER, "1"},
     {MODCOD, "13"},
     {SIGNAL_LOCK, "1"},
     {PILOT_SYMBOL_FLAG, "1"},
@@ -175,8 +162,8 @@ void SimK60Model::initState(SimStateData& state) const
 {
     state.modelByte = modelByte_;
     state.versionByte = 0x25; // DSP 2.5
-    for (const DefaultValue& value : kDefaults)
-        state.values[value.id] = value.text;
+    SimDeviceMessages::storeStartingSettings(state);
+    storeValues(state, kDefaults);
 }
 
 std::vector<uint8_t> SimK60Model::statusPacket(const SimStateData& state)

@@ -96,24 +96,12 @@ struct SearchType {
 };
 const SearchType kSearchTypes[] = {{0, 0x06}, {1, 0x02}, {2, 0x04}, {3, 0x00}};
 
-struct DefaultValue {
-    int id;
-    const char* text;
-};
-
-// A locked receiver on a DVB-S2 multi-stream carrier with some traffic.
-const DefaultValue kDefaults[] = {
+// Over the family's starting settings: a locked receiver on a DVB-S2
+// multi-stream carrier with some traffic.
+const SimValue kDefaults[] = {
     {FPGA_VERSION, "4"},
     {FPGA_REVISION, "2"},
-    {SUBNET_MASK, "255.0.0.0"},
-    {DEFAULT_GATEWAY_IP, "127.0.0.1"},
-    {UNICAST_STATUS_IP, "0.0.0.0"},
-    {UNICAST_STATUS_PORT, "0"},
-    {IGMP_ENABLE, "0"},
-    {SYMBOL_RATE, "27500"},
     {LOCKED_SYMBOL_RATE, "27500"},
-    {LBAND_FREQUENCY, "1234"},
-    {LO_FREQUENCY, "10750"},
     {DVB_SIGNAL_TYPE_CONTROL, "2"},
     {AUTO_SYMBOL_RATE, "0"},
     {GOLD_CODE, "70000"},
@@ -121,7 +109,6 @@ const DefaultValue kDefaults[] = {
     {INPUT_STREAM_IDENTIFIER, "5"},
     {INPUT_STREAM_IDENTIFIER_MASK, "255"},
     {TARGET_MODCOD, "0"},
-    {LNB_POWER, "1"},
     {DVB_SIGNAL_TYPE, "1"},
     {MODCOD, "13"},
     {VITERBI_RATE, "0"},
@@ -189,8 +176,8 @@ void SimK80Model::initState(SimStateData& state) const
 {
     state.modelByte = MODEL_BYTE;
     state.versionByte = 0x31; // DSP 3.1
-    for (const DefaultValue& value : kDefaults)
-        state.values[value.id] = value.text;
+    SimDeviceMessages::storeStartingSettings(state);
+    storeValues(state, kDefaults);
 }
 
 std::vector<uint8_t> SimK80Model::statusPacket(const SimStateData& state)
