@@ -1,13 +1,10 @@
 #include "sim/SimK40ZModel.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "receiver/ByteReader.h"
 #include "receiver/ReceiverParameter.h"
-#include "receiver/families/GroupMessage.h"
 #include "sim/SimDeviceMessages.h"
-#include "sim/SimStatusFields.h"
 #include "sim/SimStatusWriter.h"
 
 namespace {

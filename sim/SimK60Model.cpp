@@ -1,112 +1,67 @@
 #include "sim/SimK60Model.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "receiver/ByteReader.h"
 #include "receiver/ReceiverParameter.h"
-#include "receiver/families/GroupMessage.h"
 #include "sim/SimDeviceMessages.h"
-#include "sim/SimStatusFields.h"
 #include "sim/SimStatusWriter.h"
 
 namespace {
 
-using namespace SimStatusFields;
-
 // The 424-byte K60 status as the stand-in reads the layout itself; the
 // client's decoder has its own copy, so a wrong offset on either side shows.
 constexpr size_t kLength = 424;
-constexpr size_t kFpgaVersion = 4;            // byte
-constexpr size_t kFpgaRevision = 5;           // byte
-constexpr size_t kUncorrectables = 8;         // u16, blocks
-constexpr size_t kDeviceTypeCode = 32;        // byte
-constexpr size_t kVersion = 33;               // DSP version and revision nibbles
-constexpr size_t kMac = 34;                   // 6 bytes
-constexpr size_t kSubnetMask = 44;            // 4 bytes
-constexpr size_t kDefaultGateway = 48;        // 4 bytes
-constexpr size_t kUnicastStatusIp = 52;       // 4 bytes
-constexpr size_t kUnicastStatusPort = 56;     // u16
-constexpr size_t kCamVersion = 58;            // byte
-constexpr size_t kCamRevision = 59;           // high nibble
-constexpr size_t kSymbolRate = 60;            // u16, ksym/s
-constexpr size_t kLbandFrequency = 62;        // u16, 100 kHz units
-constexpr size_t kTunerBits = 64;             // byte 4 of the tuner message
-constexpr size_t kCodeRate = 66;              // byte
-constexpr size_t kDemodFlags = 67;            // byte
-constexpr size_t kFrequencyOffset = 68;       // s16, kHz
-constexpr size_t kSignalLevel = 70;           // s16, dBm
-constexpr size_t kCarrierToNoise = 72;        // u16, hundredths of a dB
-constexpr size_t kErrorRate = 74;             // u16, scaled
-constexpr size_t kEthernetTransmit = 82;      // u16
-constexpr size_t kEthernetDropped = 84;       // u16
-constexpr size_t kEthernetReceive = 86;       // u16
-constexpr size_t kEthernetReceiveError = 88;  // u16
-constexpr size_t kDvbScrambled = 90;          // u16
-constexpr size_t kDvbAccepted = 92;           // u16
-constexpr size_t kDvbClear = 94;              // u16
-constexpr size_t kDataSyncLoss = 96;          // u16
-constexpr size_t kNetworkFlags = 98;          // byte
-constexpr size_t kCamStatus = 99;             // byte
-constexpr size_t kTotalDvbAccepted = 100;     // 64-bit counter, low word first
-constexpr size_t kTotalEthernetOut = 116;     // 64-bit counter
-constexpr size_t kTotalUncorrectableTs = 124; // 64-bit counter
-constexpr size_t kBroadcastStatusPort = 132;  // u16
-constexpr size_t kLoFrequency = 134;          // u16
-constexpr size_t kCaProgramStatus = 392;      // 16 x u16
-constexpr uint32_t kCaProgramStatusCount = 16;
-constexpr uint8_t kIgmpBit = 0x04;            // of kNetworkFlags
-constexpr uint32_t kLnbSwitches = 7;          // bits 0-6 of kTunerBits
-constexpr uint8_t kDvbS2Bit = 0x80;           // of kTunerBits
+constexpr uint8_t kDvbS2Bit = 0x80; // of byte 64, as of the tuner message's LNB byte
 
 constexpr size_t kTunerLength = 30;
-constexpr size_t kTunerBitsInMessage = 4; // the LNB byte, bit 7 DVB-S2 as in the status
+constexpr size_t kTunerLnbByte = 4;
 
 using Kind = SimStatusWriter::Kind;
 
 const SimStatusWriter::Field kLayout[] = {
-    {FPGA_VERSION, kFpgaVersion, Kind::Byte},
-    {FPGA_REVISION, kFpgaRevision, Kind::Byte},
-    {UNCORRECTABLES, kUncorrectables, Kind::Word},
-    {DEVICE_TYPE, kDeviceTypeCode, Kind::ModelByte},
-    {DSP_VERSION, kVersion, Kind::VersionByte},
-    {RECEIVER_MAC, kMac, Kind::Mac},
-    {SUBNET_MASK, kSubnetMask, Kind::Address},
-    {DEFAULT_GATEWAY_IP, kDefaultGateway, Kind::Address},
-    {UNICAST_STATUS_IP, kUnicastStatusIp, Kind::Address},
-    {UNICAST_STATUS_PORT, kUnicastStatusPort, Kind::Word},
-    {CAM_VERSION, kCamVersion, Kind::Byte},
-    {CAM_REVISION, kCamRevision, Kind::HighNibble},
-    {SYMBOL_RATE, kSymbolRate, Kind::Word},
-    {LBAND_FREQUENCY, kLbandFrequency, Kind::Tenths}, // MHz to 100 kHz units
-    {LNB_POWER, kTunerBits, Kind::LnbSwitches, kLnbSwitches},
-    {DVB_SIGNAL_TYPE_CONTROL, kTunerBits, Kind::FlagWhen, kDvbS2Bit, 2},
-    {MODCOD, kCodeRate, Kind::Byte},
-    {SIGNAL_LOCK, kDemodFlags, Kind::Flag, 0x03},
-    {PILOT_SYMBOL_FLAG, kDemodFlags, Kind::Flag, 0x04},
-    {FRAME_LENGTH, kDemodFlags, Kind::Flag, 0x08},
-    {SPECTRAL_INVERSION_FLAG, kDemodFlags, Kind::Flag, 0x10},
-    {LNB_FAULT, kDemodFlags, Kind::Flag, 0x20},
-    {FREQUENCY_OFFSET, kFrequencyOffset, Kind::Word},
-    {SIGNAL_STRENGTH_AS_DBM, kSignalLevel, Kind::Word},
-    {CARRIER_TO_NOISE, kCarrierToNoise, Kind::Hundredths},
-    {VBER, kErrorRate, Kind::TenMillionths},
-    {ETHERNET_TRANSMIT, kEthernetTransmit, Kind::Word},
-    {ETHERNET_PACKET_DROPPED, kEthernetDropped, Kind::Word},
-    {ETHERNET_RECEIVE, kEthernetReceive, Kind::Word},
-    {ETHERNET_RECEIVE_ERROR, kEthernetReceiveError, Kind::Word},
-    {DVB_SCRAMBLED, kDvbScrambled, Kind::Word},
-    {DVB_ACCEPTED, kDvbAccepted, Kind::Word},
-    {DVB_CLEAR, kDvbClear, Kind::Word},
-    {DATA_SYNC_LOSS, kDataSyncLoss, Kind::Word},
-    {IGMP_ENABLE, kNetworkFlags, Kind::Flag, kIgmpBit},
-    {CAM_STATUS, kCamStatus, Kind::Byte},
-    {TOTAL_DVB_PACKETS_ACCEPTED, kTotalDvbAccepted, Kind::Counter},
-    {TOTAL_ETHERNET_PACKETS_OUT, kTotalEthernetOut, Kind::Counter},
-    {TOTAL_UNCORRECTABLE_TS_PACKETS, kTotalUncorrectableTs, Kind::Counter},
-    {BROADCAST_STATUS_PORT, kBroadcastStatusPort, Kind::StatusPort},
-    {LO_FREQUENCY, kLoFrequency, Kind::Word},
-    {CA_PROGRAM_STATUS, kCaProgramStatus, Kind::WordList, kCaProgramStatusCount},
+    {FPGA_VERSION, 4, Kind::Byte},
+    {FPGA_REVISION, 5, Kind::Byte},
+    {UNCORRECTABLES, 8, Kind::Word}, // blocks
+    {DEVICE_TYPE, 32, Kind::ModelByte},
+    {DSP_VERSION, 33, Kind::VersionByte}, // and the revision in the low nibble
+    {RECEIVER_MAC, 34, Kind::Mac},
+    {SUBNET_MASK, 44, Kind::Address},
+    {DEFAULT_GATEWAY_IP, 48, Kind::Address},
+    {UNICAST_STATUS_IP, 52, Kind::Address},
+    {UNICAST_STATUS_PORT, 56, Kind::Word},
+    {CAM_VERSION, 58, Kind::Byte},
+    {CAM_REVISION, 59, Kind::HighNibble},
+    {SYMBOL_RATE, 60, Kind::Word},       // ksym/s
+    {LBAND_FREQUENCY, 62, Kind::Tenths}, // 100 kHz units
+    {LNB_POWER, 64, Kind::LnbSwitches, 7},
+    {DVB_SIGNAL_TYPE_CONTROL, 64, Kind::FlagWhen, kDvbS2Bit, 2},
+    {MODCOD, 66, Kind::Byte}, // the code rate code
+    {SIGNAL_LOCK, 67, Kind::Flag, 0x03},
+    {PILOT_SYMBOL_FLAG, 67, Kind::Flag, 0x04},
+    {FRAME_LENGTH, 67, Kind::Flag, 0x08},
+    {SPECTRAL_INVERSION_FLAG, 67, Kind::Flag, 0x10},
+    {LNB_FAULT, 67, Kind::Flag, 0x20},
+    {FREQUENCY_OFFSET, 68, Kind::Word},       // kHz, two's complement
+    {SIGNAL_STRENGTH_AS_DBM, 70, Kind::Word}, // dBm, two's complement
+    {CARRIER_TO_NOISE, 72, Kind::Hundredths},
+    {VBER, 74, Kind::TenMillionths},
+    {ETHERNET_TRANSMIT, 82, Kind::Word},
+    {ETHERNET_PACKET_DROPPED, 84, Kind::Word},
+    {ETHERNET_RECEIVE, 86, Kind::Word},
+    {ETHERNET_RECEIVE_ERROR, 88, Kind::Word},
+    {DVB_SCRAMBLED, 90, Kind::Word},
+    {DVB_ACCEPTED, 92, Kind::Word},
+    {DVB_CLEAR, 94, Kind::Word},
+    {DATA_SYNC_LOSS, 96, Kind::Word},
+    {IGMP_ENABLE, 98, Kind::Flag, 0x04},
+    {CAM_STATUS, 99, Kind::Byte},
+    {TOTAL_DVB_PACKETS_ACCEPTED, 100, Kind::Counter},
+    {TOTAL_ETHERNET_PACKETS_OUT, 116, Kind::Counter},
+    {TOTAL_UNCORRECTABLE_TS_PACKETS, 124, Kind::Counter},
+    {BROADCAST_STATUS_PORT, 132, Kind::StatusPort},
+    {LO_FREQUENCY, 134, Kind::Word},
+    {CA_PROGRAM_STATUS, 392, Kind::WordList, 16}, // entry i at 392 + 2i
 };
 
 // Over the family's starting settings: a locked receiver on a DVB-S2 carrier
@@ -138,7 +93,8 @@ SimResponse handleTuner(const SimRequest& request, SimState& state)
     if (!SimDeviceMessages::isAuthentic(*data, request, kTunerLength))
         return SimResponse();
     SimDeviceMessages::storeTunerSettings(*data, request);
-    data->values[DVB_SIGNAL_TYPE_CONTROL] = (request.data[kTunerBitsInMessage] & kDvbS2Bit) ? "2" : "1";
+    const uint8_t lnbByte = ByteReader(request.data, request.length).u8At(kTunerLnbByte);
+    data->values[DVB_SIGNAL_TYPE_CONTROL] = (lnbByte & kDvbS2Bit) ? "2" : "1";
     return SimDeviceMessages::echo(request);
 }
 
