@@ -11,9 +11,9 @@
 
 // What the family receivers (K60, K40Z, K80) do alike: their 18 command
 // ports, the reboot and the network message, the head of the tuner message
-// and the routing of their messages by port. Each message must have its
-// length and the digest of its bytes under the receiver's MAC and password,
-// or it gets no answer.
+// and the routing of their messages by port; the K40N shares some of it.
+// Each message must have its length and the digest of its bytes under the
+// receiver's MAC and password, or it gets no answer.
 namespace SimDeviceMessages {
 
 constexpr uint16_t NETWORK_PORT = 6517;
