@@ -11,10 +11,7 @@
 
 namespace {
 
-constexpr size_t kTrailer = 22; // nonce and digest
 constexpr size_t kTypeBytes = 2;
-constexpr uint16_t kTypeRead = 1;
-constexpr uint16_t kTypeWrite = 2;
 constexpr uint16_t kTypeCipherRead = 0;
 constexpr uint16_t kTypeCipherKeyWrite = 1;
 constexpr uint16_t kTypeCipherCountWrite = 2;
@@ -160,7 +157,7 @@ bool SimGroupProtocol::handle(const SimRequest& request, SimState& state, SimRes
     if (isSilent(request.port))
         return true;
     if (!group) {
-        answerPasswordChange(request, state, response);
+        *response = answerPasswordChange(request, state, PASSWORD_CHANGE_LENGTH);
         return true;
     }
     if (request.length != group->length)
@@ -179,7 +176,7 @@ void SimGroupProtocol::answerGroup(const SimGroup& group, const SimRequest& requ
     std::lock_guard<std::mutex> guard(mutex_);
     std::vector<uint8_t>& image = images_[group.port];
 
-    if (type == (cipherSaber ? kTypeCipherRead : kTypeRead)) {
+    if (type == (cipherSaber ? kTypeCipherRead : TYPE_READ)) {
         std::vector<uint8_t> reply = image;
         ByteWriter writer(reply.data(), reply.size());
         writer.putU16(type);
@@ -192,10 +189,10 @@ void SimGroupProtocol::answerGroup(const SimGroup& group, const SimRequest& requ
     // What a write takes over: the whole payload, or for the iteration-count
     // write of the Cipher Saber group the count alone.
     size_t from = kTypeBytes;
-    const size_t to = group.length - kTrailer;
+    const size_t to = group.length - TRAILER_LENGTH;
     if (cipherSaber && type == kTypeCipherCountWrite)
         from = kCipherCountAt;
-    else if (type != (cipherSaber ? kTypeCipherKeyWrite : kTypeWrite))
+    else if (type != (cipherSaber ? kTypeCipherKeyWrite : TYPE_WRITE))
         return; // an unknown type gets no answer
     std::vector<uint8_t> payload(request.data, request.data + request.length);
     if (group.kind == SimGroup::Kind::ScrambledEntries)
@@ -205,10 +202,10 @@ void SimGroupProtocol::answerGroup(const SimGroup& group, const SimRequest& requ
     response->replies.emplace_back(request.data, request.data + request.length);
 }
 
-void SimGroupProtocol::answerPasswordChange(const SimRequest& request, SimState& state, SimResponse* response)
+SimResponse SimGroupProtocol::answerPasswordChange(const SimRequest& request, SimState& state, size_t length)
 {
-    if (request.length != PASSWORD_CHANGE_LENGTH)
-        return;
+    if (request.length != length)
+        return SimResponse();
     std::vector<uint8_t> message(request.data, request.data + request.length);
     const uint8_t* key = protocolSettings().passwordChangeKey;
     teaDecryptBlock(key, message.data());
@@ -216,12 +213,14 @@ void SimGroupProtocol::answerPasswordChange(const SimRequest& request, SimState&
 
     const SimStateData current = state.snapshot();
     if (std::memcmp(message.data(), current.mac.data(), current.mac.size()) != 0)
-        return;
+        return SimResponse();
     std::string password;
     for (size_t i = 8; i < 16 && message[i] != 0; ++i)
         password += static_cast<char>(message[i]);
     if (!digestHolds(current, password, message.data(), message.size()))
-        return;
+        return SimResponse();
     state.lock()->password = password;
-    response->replies.emplace_back(request.data, request.data + request.length);
+    SimResponse response;
+    response.replies.emplace_back(request.data, request.data + request.length);
+    return response;
 }

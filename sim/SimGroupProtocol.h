@@ -44,6 +44,10 @@ class SimGroupProtocol {
 public:
     static constexpr uint16_t PASSWORD_PORT = 8208;
     static constexpr size_t PASSWORD_CHANGE_LENGTH = 38;
+    // Every group message: the type word first, the nonce and digest last.
+    static constexpr uint16_t TYPE_READ = 1;
+    static constexpr uint16_t TYPE_WRITE = 2;
+    static constexpr size_t TRAILER_LENGTH = 22;
 
     static const SimGroupShape KZ_SHAPE; // the 248-byte stream table, Cipher Saber, remap on 39316
 
@@ -66,11 +70,14 @@ public:
     // A receiver that takes the group's messages but never answers them.
     void setSilent(uint16_t port, bool silent);
 
+    // A password change of `length` bytes, taken over as described above
+    // and acknowledged with its own bytes; anything else goes unanswered.
+    static SimResponse answerPasswordChange(const SimRequest& request, SimState& state, size_t length);
+
 private:
     const SimGroup* findGroup(uint16_t port) const;
     bool isSilent(uint16_t port) const;
     void answerGroup(const SimGroup& group, const SimRequest& request, SimResponse* response);
-    void answerPasswordChange(const SimRequest& request, SimState& state, SimResponse* response);
 
     std::vector<SimGroup> groups_;
     mutable std::mutex mutex_; // images and silent ports: read by tests on their own thread

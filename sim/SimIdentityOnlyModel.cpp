@@ -1,6 +1,7 @@
 #include "sim/SimIdentityOnlyModel.h"
 
-#include "receiver/ByteWriter.h"
+#include "receiver/ReceiverParameter.h"
+#include "sim/SimStatusWriter.h"
 
 namespace {
 
@@ -15,6 +16,13 @@ const ModelName kNames[] = {
     { '3', "k40r3" },
     { 'C', "l40" },
     { 'D', "l40t" },
+};
+
+using Kind = SimStatusWriter::Kind;
+
+const SimStatusWriter::Field kLayout[] = {
+    {DEVICE_TYPE, SimIdentityOnlyModel::kModelByte, Kind::ModelByte},
+    {RECEIVER_MAC, SimIdentityOnlyModel::kMacAddress, Kind::Mac},
 };
 
 } // namespace
@@ -42,13 +50,8 @@ void SimIdentityOnlyModel::initState(SimStateData& state) const
 
 std::vector<uint8_t> SimIdentityOnlyModel::statusPacket(const SimStateData& state)
 {
-    std::vector<uint8_t> packet(kStatusLength, 0);
-    ByteWriter out(packet.data(), packet.size());
-    out.seek(kModelByte);
-    out.putU8(state.modelByte);
-    out.seek(kMacAddress);
-    out.putBytes(state.mac.data(), state.mac.size());
-    return packet;
+    // No counters: the order is never used.
+    return SimStatusWriter::build(kStatusLength, kLayout, state, SimStatusWriter::CounterOrder::LowWordFirst);
 }
 
 SimResponse SimIdentityOnlyModel::handleDatagram(const SimRequest&, SimState&)

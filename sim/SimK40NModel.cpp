@@ -1,59 +1,59 @@
 #include "sim/SimK40NModel.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <string>
-
 #include "receiver/ByteReader.h"
 #include "receiver/ByteWriter.h"
-#include "receiver/MessageAuth.h"
-#include "receiver/ProtocolSettings.h"
 #include "receiver/ReceiverParameter.h"
 #include "receiver/families/GroupMessage.h"
 #include "sim/SimDeviceMessages.h"
-#include "sim/SimStatusFields.h"
+#include "sim/SimGroupProtocol.h"
+#include "sim/SimStatusWriter.h"
 
 namespace {
 
-using namespace SimStatusFields;
-
 // The 180-byte status, as this stand-in reads the receiver's layout.
 constexpr size_t kStatusLength = 180;
-constexpr size_t kUnicastPort = 56;
-constexpr size_t kRfFirmware = 60;
-constexpr size_t kSymbolRate = 62;
-constexpr size_t kLband = 64;
-constexpr size_t kLnb = 66;
-constexpr size_t kCodeRate = 67;
-constexpr size_t kRawLevel = 68;
-constexpr size_t kLocks = 69;
-constexpr size_t kErrorMantissa = 70; // 3 bytes
-constexpr size_t kErrorExponent = 73;
-constexpr size_t kUncorrectable = 74;
-constexpr size_t kGain = 75;
-constexpr size_t kIgmpByte = 103;
-constexpr size_t kStatusPortAt = 176;
-constexpr size_t kLoAt = 178;
-
-struct Place {
-    int id;
-    size_t offset;
-};
-
-const Place kAddresses[] = {{SUBNET_MASK, 44}, {DEFAULT_GATEWAY_IP, 48}, {UNICAST_STATUS_IP, 52}};
-const Place kWords[] = {
-    {ETHERNET_TRANSMIT, 86}, {ETHERNET_PACKET_DROPPED, 88}, {ETHERNET_RECEIVE, 90}, {ETHERNET_RECEIVE_ERROR, 92},
-    {ETHERNET_TRANSMIT_ERROR, 94}, {DVB_ACCEPTED, 96}, {FRONT_END_LOCK_LOSS, 98}, {DATA_SYNC_LOSS, 100},
-};
-// Plain big-endian 64-bit numbers.
-const Place kCounters[] = {
-    {TOTAL_DVB_PACKETS_ACCEPTED, 144},
-    {TOTAL_DVB_PACKETS_RX_IN_ERROR, 152},
-    {TOTAL_ETHERNET_PACKETS_OUT, 160},
-    {TOTAL_UNCORRECTABLE_TS_PACKETS, 168},
-};
 // Bits 0-4 of the LNB byte, in the tuner message and the status alike.
-const int kLnbSwitches[] = {LNB_POWER, POLARITY, BAND, HI_VOLTAGE_SWITCH, LONG_LINE_COMPENSATION_SWITCH};
+constexpr size_t kLnbSwitches = 5;
+
+using Kind = SimStatusWriter::Kind;
+
+const SimStatusWriter::Field kLayout[] = {
+    {DEVICE_TYPE, 32, Kind::ModelByte},
+    {DSP_VERSION, 33, Kind::VersionByte},
+    {RECEIVER_MAC, 34, Kind::Mac},
+    {SUBNET_MASK, 44, Kind::Address},
+    {DEFAULT_GATEWAY_IP, 48, Kind::Address},
+    {UNICAST_STATUS_IP, 52, Kind::Address},
+    {UNICAST_STATUS_PORT, 56, Kind::Word},
+    {RF_FIRMWARE_VERSION, 60, Kind::Word},
+    {SYMBOL_RATE, 62, Kind::Word},
+    {LBAND_FREQUENCY, 64, Kind::Tenths}, // 100 kHz units
+    {LNB_POWER, 66, Kind::LnbSwitches, kLnbSwitches},
+    {VITERBI_RATE, 67, Kind::Byte},
+    {AGCA, 68, Kind::Byte}, // the raw signal level
+    {SIGNAL_LOCK, 69, Kind::Flag, 0x01},
+    {DATA_LOCK, 69, Kind::Flag, 0x02},
+    {LNB_FAULT, 69, Kind::Flag, 0x04},
+    {VBER, 70, Kind::MantissaExponent}, // 3-byte mantissa, exponent at 73
+    {UNCORRECTABLES, 74, Kind::Byte},
+    {DEMODULATOR_GAIN, 75, Kind::Byte},
+    {ETHERNET_TRANSMIT, 86, Kind::Word},
+    {ETHERNET_PACKET_DROPPED, 88, Kind::Word},
+    {ETHERNET_RECEIVE, 90, Kind::Word},
+    {ETHERNET_RECEIVE_ERROR, 92, Kind::Word},
+    {ETHERNET_TRANSMIT_ERROR, 94, Kind::Word},
+    {DVB_ACCEPTED, 96, Kind::Word},
+    {FRONT_END_LOCK_LOSS, 98, Kind::Word},
+    {DATA_SYNC_LOSS, 100, Kind::Word},
+    {IGMP_ENABLE, 103, Kind::Flag, 0x04},
+    // Plain big-endian 64-bit numbers.
+    {TOTAL_DVB_PACKETS_ACCEPTED, 144, Kind::Counter},
+    {TOTAL_DVB_PACKETS_RX_IN_ERROR, 152, Kind::Counter},
+    {TOTAL_ETHERNET_PACKETS_OUT, 160, Kind::Counter},
+    {TOTAL_UNCORRECTABLE_TS_PACKETS, 168, Kind::Counter},
+    {BROADCAST_STATUS_PORT, 176, Kind::StatusPort},
+    {LO_FREQUENCY, 178, Kind::Word},
+};
 
 // Ports and lengths of its messages.
 constexpr uint16_t kPidPort = 6519;
@@ -68,12 +68,7 @@ constexpr size_t kTunerLength = 30;
 constexpr uint8_t kTunerByte5 = 8;
 constexpr size_t kPasswordLength = 36;
 
-struct DefaultValue {
-    int id;
-    const char* text;
-};
-
-const DefaultValue kDefaults[] = {
+const SimValue kDefaults[] = {
     {SUBNET_MASK, "255.255.255.0"},
     {DEFAULT_GATEWAY_IP, "127.0.0.1"},
     {UNICAST_STATUS_IP, "0.0.0.0"},
@@ -112,62 +107,12 @@ void SimK40NModel::initState(SimStateData& state) const
 {
     state.modelByte = MODEL_BYTE;
     state.versionByte = 0x13; // DSP 1.3
-    for (const DefaultValue& value : kDefaults)
-        state.values[value.id] = value.text;
+    storeValues(state, kDefaults);
 }
 
 std::vector<uint8_t> SimK40NModel::statusPacket(const SimStateData& state)
 {
-    std::vector<uint8_t> packet(kStatusLength, 0);
-    ByteWriter out(packet.data(), packet.size());
-    auto putByte = [&out](size_t offset, long value) {
-        out.seek(offset);
-        out.putU8(static_cast<uint8_t>(value));
-    };
-    auto putWord = [&out](size_t offset, long value) {
-        out.seek(offset);
-        out.putU16(static_cast<uint16_t>(value));
-    };
-    putStatusIdentity(out, state);
-    for (const Place& field : kAddresses) {
-        uint8_t address[4];
-        addressIn(valueOf(state, field.id), address);
-        out.seek(field.offset);
-        out.putBytes(address, sizeof address);
-    }
-    putWord(kUnicastPort, numberOf(state, UNICAST_STATUS_PORT));
-    putWord(kRfFirmware, numberOf(state, RF_FIRMWARE_VERSION));
-    putWord(kSymbolRate, numberOf(state, SYMBOL_RATE));
-    putWord(kLband, scaledWord(state, LBAND_FREQUENCY, 10)); // MHz to 100 kHz units
-    uint8_t lnb = 0;
-    for (size_t bit = 0; bit < sizeof kLnbSwitches / sizeof kLnbSwitches[0]; ++bit)
-        if (isOn(state, kLnbSwitches[bit]))
-            lnb = static_cast<uint8_t>(lnb | (1u << bit));
-    putByte(kLnb, lnb);
-    putByte(kCodeRate, numberOf(state, VITERBI_RATE));
-    putByte(kRawLevel, numberOf(state, AGCA));
-    putByte(kLocks, (isOn(state, SIGNAL_LOCK) ? 1 : 0) | (isOn(state, DATA_LOCK) ? 2 : 0) | (isOn(state, LNB_FAULT) ? 4 : 0));
-    const std::string errorRate = valueOf(state, VBER);
-    const unsigned long mantissa = std::strtoul(errorRate.c_str(), nullptr, 10);
-    const size_t comma = errorRate.find(',');
-    out.seek(kErrorMantissa);
-    out.putU8(static_cast<uint8_t>(mantissa >> 16));
-    out.putU16(static_cast<uint16_t>(mantissa));
-    putByte(kErrorExponent, comma == std::string::npos ? 0 : std::strtol(errorRate.c_str() + comma + 1, nullptr, 10));
-    putByte(kUncorrectable, numberOf(state, UNCORRECTABLES));
-    putByte(kGain, numberOf(state, DEMODULATOR_GAIN));
-    for (const Place& field : kWords)
-        putWord(field.offset, numberOf(state, field.id));
-    putByte(kIgmpByte, isOn(state, IGMP_ENABLE) ? 0x04 : 0);
-    for (const Place& field : kCounters) {
-        const uint64_t value = std::strtoull(valueOf(state, field.id).c_str(), nullptr, 10);
-        out.seek(field.offset);
-        out.putU32(static_cast<uint32_t>(value >> 32));
-        out.putU32(static_cast<uint32_t>(value));
-    }
-    putWord(kStatusPortAt, state.statusPort);
-    putWord(kLoAt, numberOf(state, LO_FREQUENCY));
-    return packet;
+    return SimStatusWriter::build(kStatusLength, kLayout, state, SimStatusWriter::CounterOrder::BigEndian);
 }
 
 SimResponse SimK40NModel::handleDatagram(const SimRequest& request, SimState& state)
@@ -180,7 +125,8 @@ SimResponse SimK40NModel::handleDatagram(const SimRequest& request, SimState& st
     case kTunerPort:
         return handleTuner(request, state);
     case kPasswordPort:
-        return handlePassword(request, state);
+        // Its own length: no nonce.
+        return SimGroupProtocol::answerPasswordChange(request, state, kPasswordLength);
     case kRebootPort:
         return SimDeviceMessages::handleReboot(request, state);
     default:
@@ -216,12 +162,12 @@ SimResponse SimK40NModel::handlePidList(const SimRequest& request, SimState& sta
 SimResponse SimK40NModel::handleNetwork(const SimRequest& request, SimState& state)
 {
     SimState::Access data = state.lock();
-    if (request.length != kNetworkLength || !SimDeviceMessages::isAuthentic(*data, request.data, request.length))
+    if (!SimDeviceMessages::isAuthentic(*data, request, kNetworkLength))
         return SimResponse();
     ByteReader in(request.data, request.length);
+    uint8_t newAddress[4];
+    in.bytesAt(0, newAddress, sizeof newAddress);
     uint8_t address[4];
-    in.bytesAt(0, address, sizeof address);
-    const std::string newAddress = addressOut(address);
     in.bytesAt(4, address, sizeof address);
     data->values[SUBNET_MASK] = addressOut(address);
     in.bytesAt(8, address, sizeof address);
@@ -231,50 +177,17 @@ SimResponse SimK40NModel::handleNetwork(const SimRequest& request, SimState& sta
     data->values[UNICAST_STATUS_IP] = addressOut(address);
     data->statusPort = in.u16At(18);
     data->values[IGMP_ENABLE] = (in.u16At(20) & 0x0004) ? "1" : "0";
-
-    SimResponse response = SimDeviceMessages::echo(request);
-    // Only another loopback address is a place a stand-in can go.
-    if (newAddress != data->address && newAddress.compare(0, 4, "127.") == 0)
-        response.moveTo = newAddress;
-    return response;
+    return SimDeviceMessages::acknowledgeMove(request, *data, newAddress);
 }
 
 SimResponse SimK40NModel::handleTuner(const SimRequest& request, SimState& state)
 {
     SimState::Access data = state.lock();
-    if (request.length != kTunerLength || !SimDeviceMessages::isAuthentic(*data, request.data, request.length))
+    if (!SimDeviceMessages::isAuthentic(*data, request, kTunerLength))
         return SimResponse();
-    ByteReader in(request.data, request.length);
-    if (in.u8At(5) != kTunerByte5)
+    if (ByteReader(request.data, request.length).u8At(5) != kTunerByte5)
         return SimResponse();
-    data->values[SYMBOL_RATE] = numberOut(in.u16At(0));
-    data->values[LBAND_FREQUENCY] = lbandText(in.u16At(2));
-    const uint8_t bits = in.u8At(4);
-    for (size_t bit = 0; bit < sizeof kLnbSwitches / sizeof kLnbSwitches[0]; ++bit)
-        data->values[kLnbSwitches[bit]] = (bits & (1u << bit)) ? "1" : "0";
-    data->values[LO_FREQUENCY] = numberOut(in.u16At(6));
-    return SimDeviceMessages::echo(request);
-}
-
-SimResponse SimK40NModel::handlePassword(const SimRequest& request, SimState& state)
-{
-    if (request.length != kPasswordLength)
-        return SimResponse();
-    std::vector<uint8_t> message(request.data, request.data + request.length);
-    const uint8_t* key = protocolSettings().passwordChangeKey;
-    teaDecryptBlock(key, message.data());
-    teaDecryptBlock(key, message.data() + 8);
-    SimState::Access data = state.lock();
-    if (std::memcmp(message.data(), data->mac.data(), data->mac.size()) != 0)
-        return SimResponse();
-    std::string password;
-    for (size_t i = 8; i < 16 && message[i] != 0; ++i)
-        password += static_cast<char>(message[i]);
-    SimStateData proposed = *data;
-    proposed.password = password;
-    if (!SimDeviceMessages::isAuthentic(proposed, message.data(), message.size()))
-        return SimResponse();
-    data->password = password;
+    SimDeviceMessages::storeTunerSettings(*data, request, kLnbSwitches);
     return SimDeviceMessages::echo(request);
 }
 

@@ -38,7 +38,6 @@ private:
     SimResponse handlePidList(const SimRequest& request, SimState& state);
     SimResponse handleNetwork(const SimRequest& request, SimState& state);
     SimResponse handleTuner(const SimRequest& request, SimState& state);
-    SimResponse handlePassword(const SimRequest& request, SimState& state);
 
     mutable std::mutex mutex_; // the PID words: tests read them on their own thread
     std::vector<uint16_t> pidWords_ = std::vector<uint16_t>(16, 0x1FFF);

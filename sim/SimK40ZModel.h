@@ -36,8 +36,6 @@ public:
     SimGroupProtocol& groups() { return groups_; }
 
 private:
-    SimResponse handleTuner(const SimRequest& request, SimState& state);
-
     const char* name_;
     uint8_t modelByte_;
     uint8_t versionByte_;

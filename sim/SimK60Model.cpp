@@ -1,127 +1,77 @@
 #include "sim/SimK60Model.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 #include <utility>
 
 #include "receiver/ByteReader.h"
-#include "receiver/ByteWriter.h"
-#include "receiver/MessageAuth.h"
-#include "receiver/ProtocolSettings.h"
 #include "receiver/ReceiverParameter.h"
-#include "receiver/families/GroupMessage.h"
 #include "sim/SimDeviceMessages.h"
-#include "sim/SimStatusFields.h"
+#include "sim/SimStatusWriter.h"
 
 namespace {
-
-using namespace SimStatusFields;
 
 // The 424-byte K60 status as the stand-in reads the layout itself; the
 // client's decoder has its own copy, so a wrong offset on either side shows.
 constexpr size_t kLength = 424;
-constexpr size_t kFpgaVersion = 4;            // byte
-constexpr size_t kFpgaRevision = 5;           // byte
-constexpr size_t kUncorrectables = 8;         // u16, blocks
-constexpr size_t kDeviceTypeCode = 32;        // byte
-constexpr size_t kVersion = 33;               // DSP version and revision nibbles
-constexpr size_t kMac = 34;                   // 6 bytes
-constexpr size_t kSubnetMask = 44;            // 4 bytes
-constexpr size_t kDefaultGateway = 48;        // 4 bytes
-constexpr size_t kUnicastStatusIp = 52;       // 4 bytes
-constexpr size_t kUnicastStatusPort = 56;     // u16
-constexpr size_t kCamVersion = 58;            // byte
-constexpr size_t kCamRevision = 59;           // high nibble
-constexpr size_t kSymbolRate = 60;            // u16, ksym/s
-constexpr size_t kLbandFrequency = 62;        // u16, 100 kHz units
-constexpr size_t kTunerBits = 64;             // byte 4 of the tuner message
-constexpr size_t kCodeRate = 66;              // byte
-constexpr size_t kDemodFlags = 67;            // byte
-constexpr size_t kFrequencyOffset = 68;       // s16, kHz
-constexpr size_t kSignalLevel = 70;           // s16, dBm
-constexpr size_t kCarrierToNoise = 72;        // u16, hundredths of a dB
-constexpr size_t kErrorRate = 74;             // u16, scaled
-constexpr size_t kEthernetTransmit = 82;      // u16
-constexpr size_t kEthernetDropped = 84;       // u16
-constexpr size_t kEthernetReceive = 86;       // u16
-constexpr size_t kEthernetReceiveError = 88;  // u16
-constexpr size_t kDvbScrambled = 90;          // u16
-constexpr size_t kDvbAccepted = 92;           // u16
-constexpr size_t kDvbClear = 94;              // u16
-constexpr size_t kDataSyncLoss = 96;          // u16
-constexpr size_t kNetworkFlags = 98;          // byte
-constexpr size_t kCamStatus = 99;             // byte
-constexpr size_t kTotalDvbAccepted = 100;     // 64-bit counter, low word first
-constexpr size_t kTotalEthernetOut = 116;     // 64-bit counter
-constexpr size_t kTotalUncorrectableTs = 124; // 64-bit counter
-constexpr size_t kBroadcastStatusPort = 132;  // u16
-constexpr size_t kLoFrequency = 134;          // u16
-constexpr size_t kCaProgramStatus = 392;      // 16 x u16
-constexpr int kCaProgramStatusCount = 16;
-constexpr uint8_t kIgmpBit = 0x04;            // of kNetworkFlags
-constexpr uint8_t kDvbS2Bit = 0x80;           // of kTunerBits
+constexpr uint8_t kDvbS2Bit = 0x80; // of byte 64, as of the tuner message's LNB byte
 
 constexpr size_t kTunerLength = 30;
+constexpr size_t kTunerLnbByte = 4;
 
-struct WordValue {
-    int id;
-    size_t offset;
+using Kind = SimStatusWriter::Kind;
+
+const SimStatusWriter::Field kLayout[] = {
+    {FPGA_VERSION, 4, Kind::Byte},
+    {FPGA_REVISION, 5, Kind::Byte},
+    {UNCORRECTABLES, 8, Kind::Word}, // blocks
+    {DEVICE_TYPE, 32, Kind::ModelByte},
+    {DSP_VERSION, 33, Kind::VersionByte}, // and the revision in the low nibble
+    {RECEIVER_MAC, 34, Kind::Mac},
+    {SUBNET_MASK, 44, Kind::Address},
+    {DEFAULT_GATEWAY_IP, 48, Kind::Address},
+    {UNICAST_STATUS_IP, 52, Kind::Address},
+    {UNICAST_STATUS_PORT, 56, Kind::Word},
+    {CAM_VERSION, 58, Kind::Byte},
+    {CAM_REVISION, 59, Kind::HighNibble},
+    {SYMBOL_RATE, 60, Kind::Word},       // ksym/s
+    {LBAND_FREQUENCY, 62, Kind::Tenths}, // 100 kHz units
+    {LNB_POWER, 64, Kind::LnbSwitches, 7},
+    {DVB_SIGNAL_TYPE_CONTROL, 64, Kind::FlagWhen, kDvbS2Bit, 2},
+    {MODCOD, 66, Kind::Byte}, // the code rate code
+    {SIGNAL_LOCK, 67, Kind::Flag, 0x03},
+    {PILOT_SYMBOL_FLAG, 67, Kind::Flag, 0x04},
+    {FRAME_LENGTH, 67, Kind::Flag, 0x08},
+    {SPECTRAL_INVERSION_FLAG, 67, Kind::Flag, 0x10},
+    {LNB_FAULT, 67, Kind::Flag, 0x20},
+    {FREQUENCY_OFFSET, 68, Kind::Word},       // kHz, two's complement
+    {SIGNAL_STRENGTH_AS_DBM, 70, Kind::Word}, // dBm, two's complement
+    {CARRIER_TO_NOISE, 72, Kind::Hundredths},
+    {VBER, 74, Kind::TenMillionths},
+    {ETHERNET_TRANSMIT, 82, Kind::Word},
+    {ETHERNET_PACKET_DROPPED, 84, Kind::Word},
+    {ETHERNET_RECEIVE, 86, Kind::Word},
+    {ETHERNET_RECEIVE_ERROR, 88, Kind::Word},
+    {DVB_SCRAMBLED, 90, Kind::Word},
+    {DVB_ACCEPTED, 92, Kind::Word},
+    {DVB_CLEAR, 94, Kind::Word},
+    {DATA_SYNC_LOSS, 96, Kind::Word},
+    {IGMP_ENABLE, 98, Kind::Flag, 0x04},
+    {CAM_STATUS, 99, Kind::Byte},
+    {TOTAL_DVB_PACKETS_ACCEPTED, 100, Kind::Counter},
+    {TOTAL_ETHERNET_PACKETS_OUT, 116, Kind::Counter},
+    {TOTAL_UNCORRECTABLE_TS_PACKETS, 124, Kind::Counter},
+    {BROADCAST_STATUS_PORT, 132, Kind::StatusPort},
+    {LO_FREQUENCY, 134, Kind::Word},
+    {CA_PROGRAM_STATUS, 392, Kind::WordList, 16}, // entry i at 392 + 2i
 };
 
-const WordValue kStatusWords[] = {
-    {UNCORRECTABLES, kUncorrectables},
-    {UNICAST_STATUS_PORT, kUnicastStatusPort},
-    {SYMBOL_RATE, kSymbolRate},
-    {FREQUENCY_OFFSET, kFrequencyOffset},
-    {SIGNAL_STRENGTH_AS_DBM, kSignalLevel},
-    {ETHERNET_TRANSMIT, kEthernetTransmit},
-    {ETHERNET_PACKET_DROPPED, kEthernetDropped},
-    {ETHERNET_RECEIVE, kEthernetReceive},
-    {ETHERNET_RECEIVE_ERROR, kEthernetReceiveError},
-    {DVB_SCRAMBLED, kDvbScrambled},
-    {DVB_ACCEPTED, kDvbAccepted},
-    {DVB_CLEAR, kDvbClear},
-    {DATA_SYNC_LOSS, kDataSyncLoss},
-    {LO_FREQUENCY, kLoFrequency},
-};
-
-const WordValue kStatusCounters[] = {
-    {TOTAL_DVB_PACKETS_ACCEPTED, kTotalDvbAccepted},
-    {TOTAL_ETHERNET_PACKETS_OUT, kTotalEthernetOut},
-    {TOTAL_UNCORRECTABLE_TS_PACKETS, kTotalUncorrectableTs},
-};
-
-const WordValue kStatusAddresses[] = {
-    {SUBNET_MASK, kSubnetMask},
-    {DEFAULT_GATEWAY_IP, kDefaultGateway},
-    {UNICAST_STATUS_IP, kUnicastStatusIp},
-};
-
-struct DefaultValue {
-    int id;
-    const char* text;
-};
-
-// A locked receiver on a DVB-S2 carrier with some traffic behind it.
-const DefaultValue kDefaults[] = {
+// Over the family's starting settings: a locked receiver on a DVB-S2 carrier
+// with some traffic behind it.
+const SimValue kDefaults[] = {
     {FPGA_VERSION, "3"},
     {FPGA_REVISION, "1"},
     {CAM_VERSION, "2"},
     {CAM_REVISION, "1"},
-    {SUBNET_MASK, "255.0.0.0"},
-    {DEFAULT_GATEWAY_IP, "127.0.0.1"},
-    {UNICAST_STATUS_IP, "0.0.0.0"},
-    {UNICAST_STATUS_PORT, "0"},
-    {IGMP_ENABLE, "0"},
-    {SYMBOL_RATE, "27500"},
-    {LBAND_FREQUENCY, "1234"},
-    {LO_FREQUENCY, "10750"},
     {DVB_SIGNAL_TYPE_CONTROL, "2"},
-    {LNB_POWER, "1"},
     {MODCOD, "13"},
     {SIGNAL_LOCK, "1"},
     {PILOT_SYMBOL_FLAG, "1"},
@@ -137,39 +87,15 @@ const DefaultValue kDefaults[] = {
     {CA_PROGRAM_STATUS, "1,0,2"},
 };
 
-uint8_t tunerBits(const SimStateData& state)
+SimResponse handleTuner(const SimRequest& request, SimState& state)
 {
-    uint8_t bits = lnbBits(state);
-    if (numberOf(state, DVB_SIGNAL_TYPE_CONTROL) == 2)
-        bits |= kDvbS2Bit;
-    return bits;
-}
-
-uint8_t demodFlags(const SimStateData& state)
-{
-    uint8_t flags = 0;
-    if (isOn(state, SIGNAL_LOCK))
-        flags |= 0x03;
-    if (isOn(state, PILOT_SYMBOL_FLAG))
-        flags |= 0x04;
-    if (isOn(state, FRAME_LENGTH))
-        flags |= 0x08;
-    if (isOn(state, SPECTRAL_INVERSION_FLAG))
-        flags |= 0x10;
-    if (isOn(state, LNB_FAULT))
-        flags |= 0x20;
-    return flags;
-}
-
-void putCaStatus(ByteWriter& out, const std::string& list)
-{
-    out.seek(kCaProgramStatus);
-    const char* p = list.c_str();
-    for (int entry = 0; entry < kCaProgramStatusCount && *p != '\0'; ++entry) {
-        char* end = nullptr;
-        out.putU16(static_cast<uint16_t>(std::strtoul(p, &end, 10)));
-        p = (*end == ',') ? end + 1 : end;
-    }
+    SimState::Access data = state.lock();
+    if (!SimDeviceMessages::isAuthentic(*data, request, kTunerLength))
+        return SimResponse();
+    SimDeviceMessages::storeTunerSettings(*data, request);
+    const uint8_t lnbByte = ByteReader(request.data, request.length).u8At(kTunerLnbByte);
+    data->values[DVB_SIGNAL_TYPE_CONTROL] = (lnbByte & kDvbS2Bit) ? "2" : "1";
+    return SimDeviceMessages::echo(request);
 }
 
 } // namespace
@@ -192,51 +118,13 @@ void SimK60Model::initState(SimStateData& state) const
 {
     state.modelByte = modelByte_;
     state.versionByte = 0x25; // DSP 2.5
-    for (const DefaultValue& value : kDefaults)
-        state.values[value.id] = value.text;
+    SimDeviceMessages::storeStartingSettings(state);
+    storeValues(state, kDefaults);
 }
 
 std::vector<uint8_t> SimK60Model::statusPacket(const SimStateData& state)
 {
-    std::vector<uint8_t> packet(kLength, 0);
-    ByteWriter out(packet.data(), packet.size());
-    auto putByte = [&out](size_t offset, uint8_t value) {
-        out.seek(offset);
-        out.putU8(value);
-    };
-    putByte(kFpgaVersion, static_cast<uint8_t>(numberOf(state, FPGA_VERSION)));
-    putByte(kFpgaRevision, static_cast<uint8_t>(numberOf(state, FPGA_REVISION)));
-    static_assert(kDeviceTypeCode == 32 && kVersion == 33 && kMac == 34, "the K60 keeps its identity where the others do");
-    putStatusIdentity(out, state);
-    for (const WordValue& field : kStatusAddresses) {
-        uint8_t address[4];
-        addressIn(valueOf(state, field.id), address);
-        out.seek(field.offset);
-        out.putBytes(address, sizeof address);
-    }
-    for (const WordValue& field : kStatusWords) {
-        out.seek(field.offset);
-        out.putU16(static_cast<uint16_t>(numberOf(state, field.id)));
-    }
-    putByte(kCamVersion, static_cast<uint8_t>(numberOf(state, CAM_VERSION)));
-    putByte(kCamRevision, static_cast<uint8_t>(numberOf(state, CAM_REVISION) << 4));
-    out.seek(kLbandFrequency);
-    out.putU16(scaledWord(state, LBAND_FREQUENCY, 10)); // MHz to 100 kHz units
-    putByte(kTunerBits, tunerBits(state));
-    putByte(kCodeRate, static_cast<uint8_t>(numberOf(state, MODCOD)));
-    putByte(kDemodFlags, demodFlags(state));
-    out.seek(kCarrierToNoise);
-    out.putU16(scaledWord(state, CARRIER_TO_NOISE, 100)); // dB to hundredths
-    out.seek(kErrorRate);
-    out.putU16(scaledWord(state, VBER, 1e7));
-    putByte(kNetworkFlags, isOn(state, IGMP_ENABLE) ? kIgmpBit : 0);
-    putByte(kCamStatus, static_cast<uint8_t>(numberOf(state, CAM_STATUS)));
-    for (const WordValue& field : kStatusCounters)
-        putCounter(out, field.offset, std::strtoull(valueOf(state, field.id).c_str(), nullptr, 10));
-    out.seek(kBroadcastStatusPort);
-    out.putU16(state.statusPort);
-    putCaStatus(out, valueOf(state, CA_PROGRAM_STATUS));
-    return packet;
+    return SimStatusWriter::build(kLength, kLayout, state, SimStatusWriter::CounterOrder::LowWordFirst);
 }
 
 SimResponse SimK60Model::handleDatagram(const SimRequest& request, SimState& state)
@@ -244,36 +132,7 @@ SimResponse SimK60Model::handleDatagram(const SimRequest& request, SimState& sta
     SimResponse downloadResponse;
     if (download_ && download_->handle(request, state, &downloadResponse))
         return downloadResponse;
-    switch (request.port) {
-    case SimDeviceMessages::NETWORK_PORT:
-        return SimDeviceMessages::handleNetwork(request, state);
-    case SimDeviceMessages::TUNER_PORT:
-        return handleTuner(request, state);
-    case SimDeviceMessages::REBOOT_PORT:
-        return SimDeviceMessages::handleReboot(request, state);
-    default:
-        break;
-    }
-    // A group the model does not have goes unanswered, as on the receivers.
-    SimResponse response;
-    if (std::find(groupPorts_.begin(), groupPorts_.end(), request.port) != groupPorts_.end())
-        groups_.handle(request, state, &response);
-    return response;
-}
-
-SimResponse SimK60Model::handleTuner(const SimRequest& request, SimState& state)
-{
-    SimState::Access data = state.lock();
-    if (request.length != kTunerLength || !SimDeviceMessages::isAuthentic(*data, request.data, request.length))
-        return SimResponse();
-    ByteReader in(request.data, request.length);
-    data->values[SYMBOL_RATE] = numberOut(in.u16At(0));
-    data->values[LBAND_FREQUENCY] = lbandText(in.u16At(2));
-    const uint8_t bits = in.u8At(4);
-    storeLnbBits(*data, bits);
-    data->values[DVB_SIGNAL_TYPE_CONTROL] = (bits & kDvbS2Bit) ? "2" : "1";
-    data->values[LO_FREQUENCY] = numberOut(in.u16At(6));
-    return SimDeviceMessages::echo(request);
+    return SimDeviceMessages::handleFamilyMessage(request, state, handleTuner, groups_, groupPorts_);
 }
 
 namespace {

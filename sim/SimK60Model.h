@@ -35,8 +35,6 @@ public:
     SimGroupProtocol& groups() { return groups_; }
 
 private:
-    SimResponse handleTuner(const SimRequest& request, SimState& state);
-
     const char* name_;
     uint8_t modelByte_;
     std::vector<uint16_t> groupPorts_;

@@ -36,8 +36,6 @@ public:
     SimFirmwareDownload* firmwareDownload() override { return &download_; }
 
 private:
-    SimResponse handleTuner(const SimRequest& request, SimState& state);
-
     SimGroupProtocol groups_;
     SimFirmwareDownload download_;
 };

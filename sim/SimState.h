@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -44,6 +45,20 @@ private:
     mutable std::mutex mutex_;
     SimStateData data_;
 };
+
+// A value a stand-in starts with, by ReceiverParameter id.
+struct SimValue {
+    int id;
+    const char* text;
+};
+
+// Stores each of them over what the state holds.
+template <size_t Count>
+void storeValues(SimStateData& state, const SimValue (&values)[Count])
+{
+    for (const SimValue& value : values)
+        state.values[value.id] = value.text;
+}
 
 class ByteWriter;
 

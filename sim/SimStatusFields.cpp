@@ -1,10 +1,8 @@
 #include "sim/SimStatusFields.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "receiver/ByteWriter.h"
 #include "receiver/ReceiverParameter.h"
 
 namespace SimStatusFields {
@@ -35,23 +33,18 @@ bool isOn(const SimStateData& state, int id)
     return numberOf(state, id) != 0;
 }
 
-uint16_t scaledWord(const SimStateData& state, int id, double scale)
-{
-    return static_cast<uint16_t>(std::lround(std::strtod(valueOf(state, id).c_str(), nullptr) * scale));
-}
-
-uint8_t lnbBits(const SimStateData& state)
+uint8_t lnbBits(const SimStateData& state, size_t switches)
 {
     uint8_t bits = 0;
-    for (size_t bit = 0; bit < sizeof LNB_SWITCHES / sizeof LNB_SWITCHES[0]; ++bit)
+    for (size_t bit = 0; bit < switches && bit < LNB_SWITCH_COUNT; ++bit)
         if (isOn(state, LNB_SWITCHES[bit]))
             bits = static_cast<uint8_t>(bits | (1u << bit));
     return bits;
 }
 
-void storeLnbBits(SimStateData& state, uint8_t bits)
+void storeLnbBits(SimStateData& state, uint8_t bits, size_t switches)
 {
-    for (size_t bit = 0; bit < sizeof LNB_SWITCHES / sizeof LNB_SWITCHES[0]; ++bit)
+    for (size_t bit = 0; bit < switches && bit < LNB_SWITCH_COUNT; ++bit)
         state.values[LNB_SWITCHES[bit]] = (bits & (1u << bit)) ? "1" : "0";
 }
 
@@ -63,13 +56,6 @@ std::string lbandText(uint16_t word)
     else
         std::snprintf(text, sizeof text, "%u.%u", word / 10u, word % 10u);
     return text;
-}
-
-void putCounter(ByteWriter& out, size_t offset, uint64_t value)
-{
-    out.seek(offset);
-    for (int word = 0; word < 4; ++word)
-        out.putU16(static_cast<uint16_t>(value >> (16 * word)));
 }
 
 } // namespace SimStatusFields

@@ -1,103 +1,23 @@
 #include "sim/SimVideoModel.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "receiver/ByteReader.h"
 #include "receiver/ByteWriter.h"
-#include "receiver/MessageAuth.h"
 #include "receiver/ProtocolSettings.h"
-#include "receiver/ReceiverParameter.h"
+#include "receiver/families/GroupMessage.h"
 #include "sim/SimDeviceMessages.h"
-#include "sim/SimStatusFields.h"
 
 namespace {
 
-using namespace SimStatusFields;
-
-// --- the 136-byte status, as the video receivers lay it out ---
+// The 136-byte status: the K60 family's, cut short before the CA program status.
 constexpr size_t kStatusLength = 136;
 
-enum class Encoding {
-    Byte,        // the value's number in one byte
-    Word,        // the value's number, 16 bits big-endian (negative ones as two's complement)
-    Address,     // dotted text into 4 bytes
-    Counter,     // 64 bits as four 16-bit words, least significant word first
-    Tenths,      // a real value times 10, 16 bits
-    Hundredths,  // a real value times 100, 16 bits
-    TenMillionths, // a real value times 10^7, 16 bits
-};
-
-struct StatusField {
-    int id;
-    size_t offset;
-    Encoding encoding;
-};
-
-const StatusField kStatusFields[] = {
-    {FPGA_VERSION, 4, Encoding::Byte},
-    {FPGA_REVISION, 5, Encoding::Byte},
-    {UNCORRECTABLES, 8, Encoding::Word},
-    {SUBNET_MASK, 44, Encoding::Address},
-    {DEFAULT_GATEWAY_IP, 48, Encoding::Address},
-    {UNICAST_STATUS_IP, 52, Encoding::Address},
-    {UNICAST_STATUS_PORT, 56, Encoding::Word},
-    {CAM_VERSION, 58, Encoding::Byte},
-    {SYMBOL_RATE, 60, Encoding::Word},
-    {LBAND_FREQUENCY, 62, Encoding::Tenths},
-    {MODCOD, 66, Encoding::Byte}, // the demodulator's code, as the state keeps it
-    {FREQUENCY_OFFSET, 68, Encoding::Word},
-    {SIGNAL_STRENGTH_AS_DBM, 70, Encoding::Word},
-    {CARRIER_TO_NOISE, 72, Encoding::Hundredths},
-    {VBER, 74, Encoding::TenMillionths},
-    {ETHERNET_TRANSMIT, 82, Encoding::Word},
-    {ETHERNET_PACKET_DROPPED, 84, Encoding::Word},
-    {ETHERNET_RECEIVE, 86, Encoding::Word},
-    {ETHERNET_RECEIVE_ERROR, 88, Encoding::Word},
-    {DVB_SCRAMBLED, 90, Encoding::Word},
-    {DVB_ACCEPTED, 92, Encoding::Word},
-    {DVB_CLEAR, 94, Encoding::Word},
-    {DATA_SYNC_LOSS, 96, Encoding::Word},
-    {CAM_STATUS, 99, Encoding::Byte},
-    {TOTAL_DVB_PACKETS_ACCEPTED, 100, Encoding::Counter},
-    {TOTAL_ETHERNET_PACKETS_OUT, 116, Encoding::Counter},
-    {TOTAL_UNCORRECTABLE_TS_PACKETS, 124, Encoding::Counter},
-    {LO_FREQUENCY, 134, Encoding::Word},
-};
-constexpr size_t kCamRevision = 59;        // high 4 bits
-constexpr size_t kTunerBits = 64;
-constexpr size_t kDemodulatorBits = 67;
-constexpr size_t kNetworkBits = 98;
-constexpr size_t kBroadcastStatusPort = 132;
-
-struct BitField {
-    int id;
-    uint8_t mask;
-};
-// Byte 64: the LNB switches, bit 0 upwards; bit 7 DVB-S2.
-const BitField kTunerBitFields[] = {
-    {LNB_POWER, 0x01},
-    {POLARITY, 0x02},
-    {BAND, 0x04},
-    {HI_VOLTAGE_SWITCH, 0x08},
-    {LONG_LINE_COMPENSATION_SWITCH, 0x10},
-    {POLARITY_SWITCHING_VOLTAGE, 0x20},
-    {BAND_SWITCHING_TONE_FREQUENCY, 0x40},
-};
-// Byte 67 in the first assignment (bytes 80-81 not 0x5555): lock is bits 0 and 1.
-const BitField kDemodulatorBitFields[] = {
-    {SIGNAL_LOCK, 0x03},
-    {PILOT_SYMBOL_FLAG, 0x04},
-    {FRAME_LENGTH, 0x08},
-    {SPECTRAL_INVERSION_FLAG, 0x10},
-    {LNB_FAULT, 0x20},
-};
-
-// --- the tables ---
-constexpr size_t kTrailer = 22; // nonce and digest
-constexpr uint16_t kTypeRead = 1;
-constexpr uint16_t kTypeWrite = 2;
+// --- the tables, in the group messages' form ---
+constexpr size_t kTrailer = SimGroupProtocol::TRAILER_LENGTH;
+constexpr uint16_t kTypeRead = SimGroupProtocol::TYPE_READ;
+constexpr uint16_t kTypeWrite = SimGroupProtocol::TYPE_WRITE;
 
 // Forwarding table: type, mode, stream destination, 12 entries of 8 bytes.
 constexpr size_t kForwardingMode = 2;
@@ -118,60 +38,6 @@ constexpr size_t kReplySectionCount = 12;
 constexpr size_t kReplySection = 14;
 
 constexpr size_t kFactoryResetLength = 26;
-
-void putAddress(ByteWriter& out, const std::string& text)
-{
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    std::sscanf(text.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d);
-    for (unsigned byte : {a, b, c, d})
-        out.putU8(static_cast<uint8_t>(byte));
-}
-
-std::string addressAt(ByteReader& in, size_t offset)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", in.u8At(offset), in.u8At(offset + 1), in.u8At(offset + 2),
-                  in.u8At(offset + 3));
-    return text;
-}
-
-void putField(ByteWriter& out, const StatusField& field, const SimStateData& state)
-{
-    out.seek(field.offset);
-    const std::string text = valueOf(state, field.id);
-    switch (field.encoding) {
-    case Encoding::Byte:
-        out.putU8(static_cast<uint8_t>(numberOf(state, field.id)));
-        break;
-    case Encoding::Word:
-        out.putU16(static_cast<uint16_t>(numberOf(state, field.id)));
-        break;
-    case Encoding::Address:
-        putAddress(out, text);
-        break;
-    case Encoding::Counter:
-        putCounter(out, field.offset, std::strtoull(text.c_str(), nullptr, 10));
-        break;
-    case Encoding::Tenths:
-        out.putU16(scaledWord(state, field.id, 10));
-        break;
-    case Encoding::Hundredths:
-        out.putU16(scaledWord(state, field.id, 100));
-        break;
-    case Encoding::TenMillionths:
-        out.putU16(scaledWord(state, field.id, 1e7));
-        break;
-    }
-}
-
-uint8_t bitsOf(const SimStateData& state, const BitField* fields, size_t count)
-{
-    uint8_t bits = 0;
-    for (size_t i = 0; i < count; ++i)
-        if (isOn(state, fields[i].id))
-            bits = static_cast<uint8_t>(bits | fields[i].mask);
-    return bits;
-}
 
 SimResponse reply(std::vector<uint8_t> bytes)
 {
@@ -275,24 +141,9 @@ void SimVideoModel::initState(SimStateData& state) const
 
 std::vector<uint8_t> SimVideoModel::statusPacket(const SimStateData& state)
 {
-    std::vector<uint8_t> packet(kStatusLength, 0);
-    ByteWriter out(packet.data(), packet.size());
-    putStatusIdentity(out, state);
-    for (const StatusField& field : kStatusFields)
-        putField(out, field, state);
-    out.seek(kCamRevision);
-    out.putU8(static_cast<uint8_t>(numberOf(state, CAM_REVISION) << 4));
-    uint8_t tuner = bitsOf(state, kTunerBitFields, sizeof kTunerBitFields / sizeof kTunerBitFields[0]);
-    if (numberOf(state, DVB_SIGNAL_TYPE_CONTROL) == 2)
-        tuner |= 0x80;
-    out.seek(kTunerBits);
-    out.putU8(tuner);
-    out.seek(kDemodulatorBits);
-    out.putU8(bitsOf(state, kDemodulatorBitFields, sizeof kDemodulatorBitFields / sizeof kDemodulatorBitFields[0]));
-    out.seek(kNetworkBits);
-    out.putU8(isOn(state, IGMP_ENABLE) ? 0x04 : 0x00);
-    out.seek(kBroadcastStatusPort);
-    out.putU16(state.statusPort);
+    // Every field at the place the family's status has it.
+    std::vector<uint8_t> packet = family_.statusPacket(state);
+    packet.resize(kStatusLength);
     return packet;
 }
 
@@ -410,7 +261,9 @@ std::vector<SimVideoModel::Forwarding> SimVideoModel::forwardingEntries() const
     std::vector<Forwarding> entries;
     for (size_t i = 0; i < FORWARDING_ENTRIES; ++i) {
         const size_t at = kForwardingEntries + kForwardingEntrySize * i;
-        entries.push_back({in.u16At(at), addressAt(in, at + 2), in.u16At(at + 6)});
+        uint8_t address[4];
+        in.bytesAt(at + 2, address, sizeof address);
+        entries.push_back({in.u16At(at), addressOut(address), in.u16At(at + 6)});
     }
     return entries;
 }
@@ -429,7 +282,9 @@ void SimVideoModel::setForwardingEntry(size_t index, const Forwarding& entry)
     ByteWriter out(forwarding_.data(), forwarding_.size());
     out.seek(kForwardingEntries + kForwardingEntrySize * index);
     out.putU16(entry.program);
-    putAddress(out, entry.address);
+    uint8_t address[4];
+    addressIn(entry.address, address);
+    out.putBytes(address, sizeof address);
     out.putU16(entry.port);
 }
 

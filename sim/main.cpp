@@ -47,6 +47,15 @@ bool readNumber(const char* text, long low, long high, long* out)
     return true;
 }
 
+bool readCount(const char* text, long low, long high, int* out)
+{
+    long value;
+    if (!readNumber(text, low, high, &value))
+        return false;
+    *out = static_cast<int>(value);
+    return true;
+}
+
 bool setAddress(SimOptions& o, const char* v) { o.address = v; return true; }
 bool setModel(SimOptions& o, const char* v) { o.model = v; return true; }
 bool setPassword(SimOptions& o, const char* v) { o.password = v; return true; }
@@ -61,32 +70,9 @@ bool setWrongMac(SimOptions& o, const char*) { o.faults.wrongMac = true; return 
 bool setWrongModel(SimOptions& o, const char*) { o.faults.wrongModel = true; return true; }
 bool setHelp(SimOptions& o, const char*) { o.help = true; return true; }
 
-bool setDrop(SimOptions& o, const char* v)
-{
-    long n;
-    if (!readNumber(v, 0, INT_MAX, &n))
-        return false;
-    o.faults.dropFirst = static_cast<int>(n);
-    return true;
-}
-
-bool setSilentAfter(SimOptions& o, const char* v)
-{
-    long n;
-    if (!readNumber(v, 1, INT_MAX, &n))
-        return false;
-    o.faults.silentAfter = static_cast<int>(n);
-    return true;
-}
-
-bool setDelay(SimOptions& o, const char* v)
-{
-    long ms;
-    if (!readNumber(v, 0, 600000, &ms))
-        return false;
-    o.faults.delayMs = static_cast<int>(ms);
-    return true;
-}
+bool setDrop(SimOptions& o, const char* v) { return readCount(v, 0, INT_MAX, &o.faults.dropFirst); }
+bool setSilentAfter(SimOptions& o, const char* v) { return readCount(v, 1, INT_MAX, &o.faults.silentAfter); }
+bool setDelay(SimOptions& o, const char* v) { return readCount(v, 0, 600000, &o.faults.delayMs); }
 
 bool setBlockReply(SimOptions& o, const char* v)
 {
