@@ -4,9 +4,30 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <limits.h>
 
 namespace {
+
+// The temporary file while it exists, for removeUnfinishedReplacement; a
+// signal handler reads it, so it is a fixed buffer and a flag set last.
+char unfinishedName[PATH_MAX];
+volatile sig_atomic_t haveUnfinished = 0;
+
+void noteUnfinished(const std::string& name)
+{
+    if (name.size() >= sizeof unfinishedName)
+        return;
+    std::memcpy(unfinishedName, name.c_str(), name.size() + 1);
+    haveUnfinished = 1;
+}
+
+void forgetUnfinished()
+{
+    haveUnfinished = 0;
+}
 
 struct Target {
     std::string path;   // the file that takes the new contents
@@ -72,9 +93,18 @@ bool replaceFile(const std::string& name, const std::function<bool(FILE*)>& writ
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
         return false;
-    if (!fill(fd, target, write) || rename(temporary.c_str(), target.path.c_str()) != 0) {
+    noteUnfinished(temporary);
+    const bool replaced = fill(fd, target, write) && rename(temporary.c_str(), target.path.c_str()) == 0;
+    if (!replaced)
         unlink(temporary.c_str());
-        return false;
+    forgetUnfinished();
+    return replaced;
+}
+
+void removeUnfinishedReplacement()
+{
+    if (haveUnfinished) {
+        haveUnfinished = 0;
+        unlink(unfinishedName);
     }
-    return true;
 }

@@ -21,3 +21,8 @@
 //
 // `write` fills the open stream and answers whether it wrote everything.
 bool replaceFile(const std::string& name, const std::function<bool(FILE*)>& write);
+
+// Removes the temporary file of a replacement under way, if there is one.
+// Async-signal-safe: a handler of a signal that ends the program calls it,
+// so that no half-written temporary file outlives the program.
+void removeUnfinishedReplacement();
