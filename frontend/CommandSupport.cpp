@@ -7,32 +7,6 @@
 #include "frontend/LoginState.h"
 #include "receiver/Receiver.h"
 
-namespace {
-
-struct QuadRange {
-    int32_t low[4];
-    int32_t high[4];
-};
-
-const QuadRange hostAddressRange = {{1, 0, 0, 1}, {255, 255, 255, 255}};
-const QuadRange netmaskRange = {{1, 0, 0, 0}, {255, 255, 255, 252}};
-
-bool isDottedQuadWithin(const char* text, const QuadRange& range)
-{
-    int32_t fields[4];
-    if (scanDottedQuad(text, fields) != 4) {
-        return false;
-    }
-    for (int i = 0; i < 4; ++i) {
-        if (fields[i] < range.low[i] || fields[i] > range.high[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 Receiver* requireLogin()
 {
     Receiver* receiver = loggedInReceiver();
@@ -147,10 +121,10 @@ int firstMatchingKeyword(const char* word, const char* const* keywords, int coun
 
 bool isValidHostAddress(const char* text)
 {
-    return isDottedQuadWithin(text, hostAddressRange);
+    return isDottedQuadWithin(text, SettingRanges::kHostAddress);
 }
 
 bool isValidNetmask(const char* text)
 {
-    return isDottedQuadWithin(text, netmaskRange);
+    return isDottedQuadWithin(text, SettingRanges::kNetmask);
 }

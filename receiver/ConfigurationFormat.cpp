@@ -14,23 +14,21 @@ struct SwitchWords {
     int id;
     const char* on;
     const char* off;
-    // The tone is read the other way round: only its off word stages "0".
-    bool offWordDecides;
 };
 
 constexpr char kOn[] = "ON";
 constexpr char kOff[] = "OFF";
 
 const SwitchWords kSwitchWords[] = {
-    {IGMP_ENABLE, kOn, kOff, false},
-    {AUTO_SYMBOL_RATE, kOn, kOff, false},
-    {HI_VOLTAGE_SWITCH, kOn, kOff, false},
-    {LNB_POWER, kOn, kOff, false},
-    {LONG_LINE_COMPENSATION_SWITCH, kOn, kOff, false},
-    {POLARITY, "Horizontal/Left", "Vertical/Right", false},
-    {BAND, "High", "Low", false},
-    {BAND_SWITCHING_TONE_FREQUENCY, "44", "22", true},
-    {IP_REMAP_ENABLE, "true", "false", false},
+    {IGMP_ENABLE, kOn, kOff},
+    {AUTO_SYMBOL_RATE, kOn, kOff},
+    {HI_VOLTAGE_SWITCH, kOn, kOff},
+    {LNB_POWER, kOn, kOff},
+    {LONG_LINE_COMPENSATION_SWITCH, kOn, kOff},
+    {POLARITY, "Horizontal/Left", "Vertical/Right"},
+    {BAND, "High", "Low"},
+    {BAND_SWITCHING_TONE_FREQUENCY, "44", "22"},
+    {IP_REMAP_ENABLE, "true", "false"},
 };
 
 // The LNB supply voltages (polarity switching) of each setting; the pair
@@ -92,10 +90,10 @@ const char* switchText(int id, const char* word)
 {
     const SwitchWords* row = findSwitch(id);
     if (row == nullptr)
-        return "0";
-    if (row->offWordDecides)
-        return sameText(word, row->off) ? "0" : "1";
-    return sameText(word, row->on) ? "1" : "0";
+        return nullptr;
+    if (sameText(word, row->on))
+        return "1";
+    return sameText(word, row->off) ? "0" : nullptr;
 }
 
 const char* voltagePairWord(bool hiVoltage, bool polarityVoltage)

@@ -100,12 +100,11 @@ constexpr char kTtl[] = "TTL";
 constexpr char kAction[] = "Action";
 constexpr char kIterations[] = "Iterations";
 
-// Stream modes ("PIDS"); a mode that begins with kAllPrefix forwards every PID.
+// Stream modes ("PIDS"); the first two forward every PID.
 constexpr char kAllPids[] = "ALL";
 constexpr char kAllPidsButNull[] = "ALL Minus NULL";
 constexpr char kSelectedPids[] = "Selected";
 constexpr char kPidsByProgram[] = "By Program";
-constexpr char kAllPrefix[] = "ALL";
 // PID processing, and the element that stands for the null PID.
 constexpr char kRaw[] = "RAW";
 constexpr char kMpe[] = "MPE";
@@ -119,7 +118,9 @@ uint16_t destinationBit(int j);
 // HI_VOLTAGE_SWITCH, LNB_POWER, POLARITY, BAND, LONG_LINE_COMPENSATION_SWITCH,
 // BAND_SWITCHING_TONE_FREQUENCY, IP_REMAP_ENABLE).
 const char* switchWord(int id, bool on);
-// The pending text a word stages for such a parameter: "1" or "0".
+// The pending text a word stages for such a parameter: "1" or "0"; null
+// for any text but the two words, letter case included: a word the writer
+// never writes names no state, and guessing one could turn a setting off.
 const char* switchText(int id, const char* word);
 
 // "PolaritySwitchingVoltages" for HI_VOLTAGE_SWITCH and

@@ -17,12 +17,12 @@
 #include <string>
 
 #include "receiver/ConfigurationFormat.h"
+#include "receiver/DottedQuad.h"
 #include "receiver/Receiver.h"
 #include "receiver/RegularFile.h"
 #include "receiver/SettingRanges.h"
 #include "receiver/TextUtil.h"
 #include "receiver/XmlNesting.h"
-#include "receiver/families/GroupMessage.h"
 
 using namespace ConfigurationFormat;
 
@@ -41,37 +41,49 @@ constexpr int kMaxListEntries = 4096;
 // reader builds itself from the file's words and names.
 enum class TextKind { Word, Address, Number };
 
+// Whether 0.0.0.0 stands for "none" besides the addresses the setting's
+// command takes: a receiver without a gateway or a unicast status
+// destination reports it, and the file saved from it must load back.
+enum class NoAddress { Refused, Taken };
+
 // The parameters a configuration file carries; the network ones only when
-// the caller asks for the network settings. Addresses are four numbers
-// 0-255 and ports any 16-bit number: a receiver without a unicast status
-// destination reports 0.0.0.0 and port 0, and its file must load back.
+// the caller asks for the network settings. Each address is held to what
+// the command that sets it takes; ports are any 16-bit number, since a
+// receiver without a unicast status destination reports port 0.
 struct CarriedParameter {
     int id;
     bool network;
     TextKind kind;
-    const SettingRanges::Range* range; // numbers only
+    const SettingRanges::Range* range;    // numbers only
+    const SettingRanges::QuadRange* quad; // addresses only
+    NoAddress noAddress;                  // addresses only
 };
 
 constexpr CarriedParameter word(int id, bool network = false)
 {
-    return {id, network, TextKind::Word, nullptr};
+    return {id, network, TextKind::Word, nullptr, nullptr, NoAddress::Refused};
 }
 
-constexpr CarriedParameter address(int id, bool network = false)
+constexpr CarriedParameter address(int id, const SettingRanges::QuadRange& quad,
+                                   NoAddress noAddress = NoAddress::Refused, bool network = false)
 {
-    return {id, network, TextKind::Address, nullptr};
+    return {id, network, TextKind::Address, nullptr, &quad, noAddress};
 }
 
 constexpr CarriedParameter number(int id, const SettingRanges::Range& range, bool network = false)
 {
-    return {id, network, TextKind::Number, &range};
+    return {id, network, TextKind::Number, &range, nullptr, NoAddress::Refused};
 }
 
+constexpr SettingRanges::QuadRange kNoAddress = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+
+// Destinations (stream, PID and video program) are checked with their port,
+// by destinationFits: host addresses here.
 const CarriedParameter kCarriedParameters[] = {
-    address(RECEIVER_IP, true),
-    address(SUBNET_MASK, true),
-    address(DEFAULT_GATEWAY_IP, true),
-    address(UNICAST_STATUS_IP, true),
+    address(RECEIVER_IP, SettingRanges::kHostAddress, NoAddress::Refused, true),
+    address(SUBNET_MASK, SettingRanges::kNetmask, NoAddress::Refused, true),
+    address(DEFAULT_GATEWAY_IP, SettingRanges::kHostAddress, NoAddress::Taken, true),
+    address(UNICAST_STATUS_IP, SettingRanges::kHostAddress, NoAddress::Taken, true),
     number(UNICAST_STATUS_PORT, SettingRanges::kPort, true),
     word(BROADCAST_STATUS_PORT, true), // the receiver's own, not the file's
     word(IGMP_ENABLE, true),
@@ -95,24 +107,25 @@ const CarriedParameter kCarriedParameters[] = {
     number(CAM_WATCHDOG_INTERVAL, SettingRanges::kCamWatchdog),
     word(FORWARD_ALL_FLAG),
     word(FORWARD_NULLS_FLAG),
-    address(STREAM_DESTINATION_IP),
+    address(STREAM_DESTINATION_IP, SettingRanges::kHostAddress),
     number(STREAM_DESTINATION_PORT, SettingRanges::kPort),
     word(IP_REMAP_ENABLE),
     number(CIPHER_SABER_ITERATIONS, SettingRanges::kCipherIterations),
     number(PID, SettingRanges::kTablePid),
     word(RAW_FORWARD_FLAG),
     word(DESTINATION_MASK),
-    address(PID_DESTINATION_IP),
+    address(PID_DESTINATION_IP, SettingRanges::kHostAddress),
     number(PID_DESTINATION_PORT, SettingRanges::kPort),
     number(PROGRAM_NUMBER, SettingRanges::kProgramNumber),
     number(PMT_PID, SettingRanges::kTablePid),
     number(CA_PROGRAM_NUMBER, SettingRanges::kProgramNumber),
     number(VPROGRAM_NUMBER, SettingRanges::kProgramNumber),
-    address(VPROGRAM_DESTINATION_IP),
+    address(VPROGRAM_DESTINATION_IP, SettingRanges::kHostAddress),
     number(VPROGRAM_DESTINATION_PORT, SettingRanges::kPort),
-    address(ORIGINAL_IP),
-    address(NEW_IP),
-    address(IP_REMAP_MASK),
+    // No command sets the remap rules: the form alone is held.
+    address(ORIGINAL_IP, SettingRanges::kAnyAddress),
+    address(NEW_IP, SettingRanges::kAnyAddress),
+    address(IP_REMAP_MASK, SettingRanges::kAnyAddress),
     number(IP_REMAP_TTL, SettingRanges::kTimeToLive),
     word(IP_REMAP_ACTION),
 };
@@ -137,10 +150,10 @@ bool fits(int id, const std::string& text)
     const CarriedParameter* parameter = carried(id);
     if (parameter == nullptr)
         return false;
-    uint8_t bytes[4];
     switch (parameter->kind) {
     case TextKind::Address:
-        return addressIn(text, bytes);
+        return isDottedQuadWithin(text.c_str(), *parameter->quad) ||
+               (parameter->noAddress == NoAddress::Taken && isDottedQuadWithin(text.c_str(), kNoAddress));
     case TextKind::Number:
         return isNumberWithin(text, *parameter->range);
     case TextKind::Word:
@@ -152,6 +165,16 @@ bool fits(int id, const std::string& text)
 bool isZeroText(const std::string& text)
 {
     return isNumberText(text) && std::strtod(text.c_str(), nullptr) == 0.0;
+}
+
+// A destination as the commands that set one take it: a host address and a
+// port from 1 on. Port 0 names no destination (a free table entry reads
+// 0.0.0.0 and 0): then the address is held to its form alone.
+bool destinationFits(int addressId, const std::string& address, int portId, const std::string& port)
+{
+    if (!fits(portId, port))
+        return false;
+    return isZeroText(port) ? isDottedQuadWithin(address.c_str(), SettingRanges::kAnyAddress) : fits(addressId, address);
 }
 
 // The file's bytes, read once: what is checked is what gets parsed. Only a
@@ -256,12 +279,14 @@ int findRequiredElements(const TiXmlDocument& document, bool applyNetwork, Requi
 
 // Stages the file's values over the cleared pending values. A value the
 // receiver could not take (a text that does not read as the number or
-// address it stands for, a number out of the range the setting's command
-// takes, a name that names no value) and an attribute that the writer always
-// writes for the model but the file lacks mark the load failed; staging goes
-// on, and the caller discards it all. The switches and words that the format
-// gives a value of their own when absent (automatic rate, MODCOD, ISI, search
-// type, line compensation, tone, stream mode) take that value, so that files
+// address it stands for, a number or address the setting's command would
+// refuse, a word or name other than those the writer writes, letter case
+// included) and an attribute that the writer always writes for the model but
+// the file lacks mark the load failed; staging goes on, and the caller
+// discards it all. A value or word written as the empty text keeps the
+// receiver's current value. The switches and words that the format gives a
+// value of their own when absent (automatic rate, MODCOD, ISI, search type,
+// line compensation, tone, stream mode) take that value, so that files
 // written before a model had them still load.
 class ConfigurationReader {
 public:
@@ -301,7 +326,9 @@ private:
     void stage(int id, const std::string& text) { receiver_.setPendingValue(id, text); }
     // A value as the file gives it. The writer writes the empty text for a
     // value it never read: the receiver keeps its own, if it has one.
-    void stageValue(int id, const std::string& text)
+    void stageValue(int id, const std::string& text) { stageChecked(id, text, fits(id, text)); }
+    // The same, where the caller has held the text to what the receiver takes.
+    void stageChecked(int id, const std::string& text, bool fitting)
     {
         if (!receiver_.isWritable(id))
             return;
@@ -311,21 +338,42 @@ private:
             receiver_.discardPendingValue(id);
             return;
         }
-        if (!fits(id, text))
+        if (!fitting)
             failed_ = true;
         stage(id, text);
     }
+    // A code as the text that names it.
     void stageName(int id, const std::string& text)
     {
+        if (text.empty())
+            return stageValue(id, text);
         const int code = receiver_.valueFromText(id, text);
         if (code < 0)
             failed_ = true;
+        stageCode(id, code);
+    }
+    void stageCode(int id, int code)
+    {
         char digits[12];
         stage(id, intToText(code, digits, 10));
     }
-    void stageSwitch(int id, const char* word) { stage(id, switchText(id, word)); }
+    void stageSwitch(int id, const char* word)
+    {
+        if (*word == '\0')
+            return stageValue(id, word);
+        const char* text = switchText(id, word);
+        if (text == nullptr)
+            failed_ = true;
+        stage(id, text != nullptr ? text : kZero);
+    }
     // Switches that files from before the model had them lack: off.
-    void stageSwitchOrOff(int id, const char* word) { stage(id, word != nullptr ? switchText(id, word) : kZero); }
+    void stageSwitchOrOff(int id, const char* word)
+    {
+        if (word != nullptr)
+            stageSwitch(id, word);
+        else
+            stage(id, kZero);
+    }
 
     void stageEntry(int id, int index, const std::string& text) { receiver_.setListValue(id, index, text); }
     // A table entry has no value of the receiver's own to keep: an empty text
@@ -337,6 +385,7 @@ private:
         stageEntry(id, index, text);
     }
 
+    void stageStreamDestination(const TiXmlElement* destination);
     void placeDestination(int position, const TiXmlElement* destination, bool nullPid);
 
     Receiver& receiver_;
@@ -394,13 +443,15 @@ void ConfigurationReader::stageSignal()
         }
     }
     if (has(DVB_SIGNAL_TYPE_CONTROL)) {
-        // A word that names no search type stages nothing; no word at all is
-        // the automatic search.
+        // No word at all is the automatic search.
         const char* searchType = attribute(signal, kSearchType);
-        const int code = searchType != nullptr ? searchTypeFromWord(searchType) : 0;
-        if (code >= 0) {
-            char digits[12];
-            stage(DVB_SIGNAL_TYPE_CONTROL, intToText(code, digits, 10));
+        if (searchType != nullptr && *searchType == '\0') {
+            stageValue(DVB_SIGNAL_TYPE_CONTROL, searchType);
+        } else {
+            const int code = searchType != nullptr ? searchTypeFromWord(searchType) : 0;
+            if (code < 0)
+                failed_ = true;
+            stageCode(DVB_SIGNAL_TYPE_CONTROL, code < 0 ? 0 : code);
         }
     }
 }
@@ -423,17 +474,36 @@ void ConfigurationReader::stageLnb()
     const bool pairWritten = has(HI_VOLTAGE_SWITCH) && has(POLARITY_SWITCHING_VOLTAGE);
     const char* hiVoltageMode = attribute(control, kHiVoltageMode);
     if (hiVoltageMode != nullptr && *hiVoltageMode != '\0') {
-        if (has(HI_VOLTAGE_SWITCH))
+        if (switchText(HI_VOLTAGE_SWITCH, hiVoltageMode) == nullptr)
+            failed_ = true;
+        else if (has(HI_VOLTAGE_SWITCH))
             stageSwitch(HI_VOLTAGE_SWITCH, hiVoltageMode);
+        return;
+    }
+    const char* pair = attribute(spec, kPolaritySwitchingVoltages);
+    if (pair == nullptr) {
+        // A model with the one switch has it written as "HiVoltageMode":
+        // without either word the cleared value would go out unasked. An
+        // empty "HiVoltageMode" keeps the receiver's own.
+        if (has(HI_VOLTAGE_SWITCH) && !pairWritten) {
+            if (hiVoltageMode != nullptr)
+                stageValue(HI_VOLTAGE_SWITCH, hiVoltageMode);
+            else
+                failed_ = true;
+        }
+        return;
+    }
+    if (*pair == '\0') {
+        if (has(HI_VOLTAGE_SWITCH))
+            stageValue(HI_VOLTAGE_SWITCH, pair);
+        if (has(POLARITY_SWITCHING_VOLTAGE))
+            stageValue(POLARITY_SWITCHING_VOLTAGE, pair);
         return;
     }
     bool hiVoltage = false;
     bool polarityVoltage = false;
-    if (!voltagePairFromWord(attribute(spec, kPolaritySwitchingVoltages), &hiVoltage, &polarityVoltage)) {
-        // A model with the one switch has it written as "HiVoltageMode":
-        // without either word the cleared value would go out unasked.
-        if (has(HI_VOLTAGE_SWITCH) && !pairWritten)
-            failed_ = true;
+    if (!voltagePairFromWord(pair, &hiVoltage, &polarityVoltage)) {
+        failed_ = true;
         return;
     }
     if (has(HI_VOLTAGE_SWITCH))
@@ -468,26 +538,54 @@ void ConfigurationReader::stageMiniPat()
     }
 }
 
+void ConfigurationReader::stageStreamDestination(const TiXmlElement* destination)
+{
+    const std::string address = required(destination, kIpAddress);
+    const std::string port = required(destination, kPort);
+    // Where one of the two keeps the receiver's own, the other stands alone.
+    if (address.empty() || port.empty()) {
+        stageValue(STREAM_DESTINATION_IP, address);
+        stageValue(STREAM_DESTINATION_PORT, port);
+        return;
+    }
+    const bool fitting = destinationFits(STREAM_DESTINATION_IP, address, STREAM_DESTINATION_PORT, port);
+    stageChecked(STREAM_DESTINATION_IP, address, fitting);
+    stageChecked(STREAM_DESTINATION_PORT, port, fitting);
+}
+
 void ConfigurationReader::stageStreamMode()
 {
     const TiXmlElement* stream = elements_.transportStream;
+    const TiXmlElement* destination = stream->FirstChildElement(kDestination);
     // No "PIDS" is no stream of all PIDs.
     const char* pids = attribute(stream, kPids);
-    if (pids != nullptr && std::strncmp(pids, kAllPrefix, std::strlen(kAllPrefix)) == 0) {
-        if (has(FORWARD_ALL_FLAG))
-            stage(FORWARD_ALL_FLAG, kOne);
-        stage(FORWARD_NULLS_FLAG, sameText(pids, kAllPidsButNull) ? kZero : kOne);
-        const TiXmlElement* destination = stream->FirstChildElement(kDestination);
+    if (pids != nullptr && *pids == '\0') {
+        // The receiver keeps its mode, and its stream destination unless the
+        // file names one.
+        stageValue(FORWARD_ALL_FLAG, pids);
+        stageValue(FORWARD_NULLS_FLAG, pids);
         if (destination != nullptr) {
-            stageValue(STREAM_DESTINATION_IP, required(destination, kIpAddress));
-            stageValue(STREAM_DESTINATION_PORT, required(destination, kPort));
-        } else if (has(FORWARD_ALL_FLAG)) {
-            // Written with every stream that forwards all PIDs: without it
-            // the stream would go to address 0.
-            failed_ = true;
+            stageStreamDestination(destination);
+        } else {
+            receiver_.discardPendingValue(STREAM_DESTINATION_IP);
+            receiver_.discardPendingValue(STREAM_DESTINATION_PORT);
         }
         return;
     }
+    if (sameText(pids, kAllPids) || sameText(pids, kAllPidsButNull)) {
+        if (has(FORWARD_ALL_FLAG))
+            stage(FORWARD_ALL_FLAG, kOne);
+        stage(FORWARD_NULLS_FLAG, sameText(pids, kAllPidsButNull) ? kZero : kOne);
+        if (destination != nullptr)
+            stageStreamDestination(destination);
+        else if (has(FORWARD_ALL_FLAG))
+            // Written with every stream that forwards all PIDs: without it
+            // the stream would go to address 0.
+            failed_ = true;
+        return;
+    }
+    if (pids != nullptr && !sameText(pids, kSelectedPids) && !sameText(pids, kPidsByProgram))
+        failed_ = true;
     if (has(FORWARD_ALL_FLAG))
         stage(FORWARD_ALL_FLAG, kZero);
     if (has(FORWARD_NULLS_FLAG))
@@ -501,7 +599,7 @@ void ConfigurationReader::placeDestination(int position, const TiXmlElement* des
 {
     const std::string address = required(destination, kIpAddress);
     const std::string portText = required(destination, kPort);
-    if (!fits(PID_DESTINATION_IP, address) || !fits(PID_DESTINATION_PORT, portText)) {
+    if (!destinationFits(PID_DESTINATION_IP, address, PID_DESTINATION_PORT, portText)) {
         failed_ = true;
         return;
     }
@@ -542,7 +640,10 @@ void ConfigurationReader::stagePids()
     for (const TiXmlElement* pid = elements_.transportStream->FirstChildElement(kPid); pid != nullptr;
          pid = pid->NextSiblingElement(kPid), ++position) {
         const std::string number = required(pid, kNumber);
-        if (!sameText(required(pid, kProcessing), kRaw)) {
+        const char* processing = required(pid, kProcessing);
+        if (!sameText(processing, kRaw) && !sameText(processing, kMpe))
+            failed_ = true;
+        if (!sameText(processing, kRaw)) {
             stageEntryValue(PID, position, number);
             stageEntry(RAW_FORWARD_FLAG, position, kZero);
             continue;
@@ -569,11 +670,17 @@ void ConfigurationReader::stageVideoPrograms()
          program != nullptr && position < currentCode(SIZE_VPROGRAM_LIST);
          program = program->NextSiblingElement(kVideoProgram), ++position) {
         // A program without a destination has neither address nor port.
-        const std::string address = attributeText(program, kIpAddress);
-        const std::string port = attributeText(program, kPort);
+        std::string address = attributeText(program, kIpAddress);
+        std::string port = attributeText(program, kPort);
+        if (address.empty())
+            address = kFreeAddress;
+        if (port.empty())
+            port = kZero;
+        if (!destinationFits(VPROGRAM_DESTINATION_IP, address, VPROGRAM_DESTINATION_PORT, port))
+            failed_ = true;
         stageEntryValue(VPROGRAM_NUMBER, position, required(program, kNumber));
-        stageEntryValue(VPROGRAM_DESTINATION_IP, position, address.empty() ? kFreeAddress : address);
-        stageEntryValue(VPROGRAM_DESTINATION_PORT, position, port.empty() ? kZero : port);
+        stageEntry(VPROGRAM_DESTINATION_IP, position, address);
+        stageEntry(VPROGRAM_DESTINATION_PORT, position, port);
     }
 }
 

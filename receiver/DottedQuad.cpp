@@ -70,3 +70,17 @@ int scanDottedQuad(const char* text, int32_t fields[4], QuadSeparator separator)
     }
     return read;
 }
+
+bool isDottedQuadWithin(const char* text, const SettingRanges::QuadRange& range)
+{
+    int32_t fields[4];
+    if (scanDottedQuad(text, fields) != 4) {
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (fields[i] < range.low[i] || fields[i] > range.high[i]) {
+            return false;
+        }
+    }
+    return true;
+}

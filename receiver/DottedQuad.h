@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "receiver/SettingRanges.h"
+
 // How the four numbers of an address text may be separated.
 enum class QuadSeparator {
     Dot,          // "%d.%d.%d.%d": what commands and validators take
@@ -14,3 +16,7 @@ enum class QuadSeparator {
 // "4294967297.0.0.1" can never pass for 1.0.0.1. Answers how many fields
 // were read; null reads none.
 int scanDottedQuad(const char* text, int32_t fields[4], QuadSeparator separator = QuadSeparator::Dot);
+
+// "%d.%d.%d.%d" read as above, each number within the range's bounds. Null
+// is no address.
+bool isDottedQuadWithin(const char* text, const SettingRanges::QuadRange& range);

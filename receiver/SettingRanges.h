@@ -30,4 +30,17 @@ constexpr Range kPort = {0, 65535, true};
 // The IP header's time-to-live has 8 bits.
 constexpr Range kTimeToLive = {0, 255, true};
 
+// An address as four dotted numbers, each within its own bounds.
+struct QuadRange {
+    int32_t low[4];
+    int32_t high[4];
+};
+
+// A unicast host: neither a network (0.x.x.x) nor a broadcast (x.x.x.0) address.
+constexpr QuadRange kHostAddress = {{1, 0, 0, 1}, {255, 255, 255, 255}};
+// A netmask as the receivers accept it; its bits need not be contiguous.
+constexpr QuadRange kNetmask = {{1, 0, 0, 0}, {255, 255, 255, 252}};
+// Any address: what no command sets, so only its form is held.
+constexpr QuadRange kAnyAddress = {{0, 0, 0, 0}, {255, 255, 255, 255}};
+
 } // namespace SettingRanges

@@ -18,8 +18,10 @@
 #include "receiver/families/K60G.h"
 #include "receiver/families/K60H.h"
 #include "receiver/families/KY80.h"
+#include "receiver/standalone/K60T.h"
 #include "tests/support/FakeReceiver.h"
 #include "tests/support/FilledK60.h"
+#include "tests/support/StatusPacket.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -330,16 +332,17 @@ TEST_F(ConfigurationFileTest, WordsReadBack)
          kLnbControl, {{HI_VOLTAGE_SWITCH, "1"}, {POLARITY_SWITCHING_VOLTAGE, "0"}, {DVB_SIGNAL_TYPE_CONTROL, "0"}}},
         {"other voltage pair", signal + "SearchType=\"DVBS2\"", lo + "PolaritySwitchingVoltages=\"11 &amp; 15\"" + tone,
          kLnbControl, {{HI_VOLTAGE_SWITCH, "0"}, {POLARITY_SWITCHING_VOLTAGE, "1"}, {DVB_SIGNAL_TYPE_CONTROL, "2"}}},
-        {"hi voltage mode wins", signal + "SearchType=\"dvbs2\"",
+        {"hi voltage mode wins", signal + "SearchType=\"AUTO\"",
          lo + "PolaritySwitchingVoltages=\"11 &amp; 15\"" + tone, "HiVoltageMode=\"OFF\" " + kLnbControl,
          {{HI_VOLTAGE_SWITCH, "0"}, {POLARITY_SWITCHING_VOLTAGE, "0"}, {DVB_SIGNAL_TYPE_CONTROL, "0"}}},
-        {"switch words", signal + "SearchType=\"DVBS\"", lo + "HiLowBandTone=\"22\"",
-         "Power=\"ON\" Polarization=\"Horizontal/Left\" Band=\"High\" LongLineCompensation=\"on\"",
-         {{LNB_POWER, "1"}, {POLARITY, "1"}, {BAND, "1"}, {LONG_LINE_COMPENSATION_SWITCH, "0"},
-          {BAND_SWITCHING_TONE_FREQUENCY, "0"}, {DVB_SIGNAL_TYPE_CONTROL, "1"}}},
-        {"other words", signal + "SearchType=\"DVBS\"", lo + "HiLowBandTone=\"45\"",
-         "Power=\"On\" Polarization=\"Vertical/Right\" Band=\"Low\" LongLineCompensation=\"OFF\"",
-         {{LNB_POWER, "0"}, {POLARITY, "0"}, {BAND, "0"}, {BAND_SWITCHING_TONE_FREQUENCY, "1"}}},
+        {"on words", signal + "SearchType=\"DVBS\"", lo + "HiLowBandTone=\"44\"",
+         "Power=\"ON\" Polarization=\"Horizontal/Left\" Band=\"High\" LongLineCompensation=\"ON\"",
+         {{LNB_POWER, "1"}, {POLARITY, "1"}, {BAND, "1"}, {LONG_LINE_COMPENSATION_SWITCH, "1"},
+          {BAND_SWITCHING_TONE_FREQUENCY, "1"}, {DVB_SIGNAL_TYPE_CONTROL, "1"}}},
+        {"off words", signal + "SearchType=\"DVBS\"", lo + "HiLowBandTone=\"22\"",
+         "Power=\"OFF\" Polarization=\"Vertical/Right\" Band=\"Low\" LongLineCompensation=\"OFF\"",
+         {{LNB_POWER, "0"}, {POLARITY, "0"}, {BAND, "0"}, {LONG_LINE_COMPENSATION_SWITCH, "0"},
+          {BAND_SWITCHING_TONE_FREQUENCY, "0"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,10 +366,15 @@ TEST_F(ConfigurationFileTest, StreamModes)
     const Case cases[] = {
         {"ALL", "1", "1", LOAD_OK},
         {"ALL Minus NULL", "1", "0", LOAD_OK},
-        {"ALLOW", "1", "1", LOAD_OK},
-        {"all", "0", "0", LOAD_OK},
+        {"Selected", "0", "0", LOAD_OK},
+        {"By Program", "0", "0", LOAD_OK},
         // No stream mode named: the listed PIDs.
         {nullptr, "0", "0", LOAD_OK},
+        // Words the writer never writes name no mode.
+        {"ALLOW", "0", "0", LOAD_BAD_VALUE},
+        {"all", "0", "0", LOAD_BAD_VALUE},
+        {"ALL ", "0", "0", LOAD_BAD_VALUE},
+        {"junk", "0", "0", LOAD_BAD_VALUE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pids != nullptr ? c.pids : "none");
@@ -378,8 +386,10 @@ TEST_F(ConfigurationFileTest, StreamModes)
         const std::string file = path("modes.xml");
         writeFile(file, text);
         ASSERT_EQ(c.result, r->loadConfiguration(file, true));
-        if (c.result != LOAD_OK)
+        if (c.result != LOAD_OK) {
+            expectNothingStaged(*r, kK60ELists);
             continue;
+        }
         EXPECT_EQ(r->getValue(FORWARD_ALL_FLAG, 1)->text, c.forwardAll);
         EXPECT_EQ(r->getValue(FORWARD_NULLS_FLAG, 1)->text, c.forwardNulls);
         EXPECT_EQ(r->getValue(STREAM_DESTINATION_IP, 1)->text, *c.forwardAll == '1' ? "239.9.9.9" : "0")
@@ -523,6 +533,34 @@ TEST_F(ConfigurationFileTest, AValueTheReceiverCannotTakeFailsTheLoad)
         {"CA program beyond 16 bits", "Program Number=\"12\"", "Program Number=\"70000\""},
         {"TTL beyond 8 bits", "TTL=\"16\"", "TTL=\"256\""},
         {"address part beyond a byte", "New_IP=\"10.8.0.0\"", "New_IP=\"10.8.0.256\""},
+        // Addresses as the command that sets each takes them.
+        {"status address with dashes", "10.1.2.50", "1-2-3-4"},
+        {"status address with blanks", "10.1.2.50", "239 1 1 1"},
+        {"status address in network 0", "10.1.2.50", "0.1.2.3"},
+        {"receiver address in network 0", "10.1.2.3\"", "0.1.2.3\""},
+        {"gateway that is a broadcast address", "10.1.2.1\"", "10.1.2.0\""},
+        {"netmask the receiver refuses", "255.255.255.0\"", "255.255.255.255\""},
+        {"PID destination with other separators", "239.1.1.2", "239x1x1x2"},
+        {"PID destination 0.0.0.0 with a port", "239.1.1.2", "0.0.0.0"},
+        {"spare destination in network 0", "239.1.1.4", "0.1.1.4"},
+        {"remap address with dashes", "New_IP=\"10.8.0.0\"", "New_IP=\"10-8-0-0\""},
+        // Words other than the writer's, letter case included: reading them
+        // as off, low, vertical or the listed PIDs would change what the
+        // receiver does unasked.
+        {"power in lower case", "Power=\"ON\"", "Power=\"on\""},
+        {"power with a blank", "Power=\"ON\"", "Power=\"ON \""},
+        {"IGMP as a number", "IGMPFilter=\"ON\"", "IGMPFilter=\"1\""},
+        {"line compensation in mixed case", "LongLineCompensation=\"OFF\"", "LongLineCompensation=\"Off\""},
+        {"tone with its unit", "HiLowBandTone=\"44\"", "HiLowBandTone=\"22kHz\""},
+        {"half a polarization", "Polarization=\"Horizontal/Left\"", "Polarization=\"Horizontal\""},
+        {"band in lower case", "Band=\"Low\"", "Band=\"high\""},
+        {"search type in lower case", "SearchType=\"DVBS2\"", "SearchType=\"dvbs2\""},
+        {"voltage pair without blanks", "12 &amp; 20", "12&amp;20"},
+        {"processing in lower case", "Number=\"768\" Processing=\"RAW\"", "Number=\"768\" Processing=\"raw\""},
+        {"empty processing", "Processing=\"MPE\"", "Processing=\"\""},
+        {"remap switch in upper case", "Enabled=\"true\"", "Enabled=\"TRUE\""},
+        {"stream mode that names none", "PIDS=\"Selected\"", "PIDS=\"junk\""},
+        {"empty remap action", "Action=\"Forward\"", "Action=\"\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -531,6 +569,90 @@ TEST_F(ConfigurationFileTest, AValueTheReceiverCannotTakeFailsTheLoad)
         writeFile(file, editedEverywhere(goodText, c.from, c.to));
         EXPECT_EQ(LOAD_BAD_VALUE, r->loadConfiguration(file, true));
         expectNothingStaged(*r, kK60ELists);
+    }
+}
+
+// A word written as the empty text keeps the receiver's own value, as an
+// empty number does, and is not marked to be sent.
+TEST_F(ConfigurationFileTest, AnEmptyWordKeepsTheReceiversOwn)
+{
+    const std::string goodText = writtenK60E();
+
+    struct Case {
+        std::string from;
+        std::string to;
+        std::vector<int> kept;
+    };
+    const Case cases[] = {
+        {"IGMPFilter=\"ON\"", "IGMPFilter=\"\"", {IGMP_ENABLE}},
+        {"Power=\"ON\"", "Power=\"\"", {LNB_POWER}},
+        {"Band=\"Low\"", "Band=\"\"", {BAND}},
+        {"Polarization=\"Horizontal/Left\"", "Polarization=\"\"", {POLARITY}},
+        {"LongLineCompensation=\"OFF\"", "LongLineCompensation=\"\"", {LONG_LINE_COMPENSATION_SWITCH}},
+        {"HiLowBandTone=\"44\"", "HiLowBandTone=\"\"", {BAND_SWITCHING_TONE_FREQUENCY}},
+        {"SearchType=\"DVBS2\"", "SearchType=\"\"", {DVB_SIGNAL_TYPE_CONTROL}},
+        {"12 &amp; 20", "", {HI_VOLTAGE_SWITCH, POLARITY_SWITCHING_VOLTAGE}},
+        {"Enabled=\"true\"", "Enabled=\"\"", {IP_REMAP_ENABLE}},
+        {"PIDS=\"Selected\"", "PIDS=\"\"", {FORWARD_ALL_FLAG, FORWARD_NULLS_FLAG, STREAM_DESTINATION_IP}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        auto r = configuredK60E();
+        const std::string file = path("empty-word.xml");
+        writeFile(file, editedEverywhere(goodText, c.from, c.to));
+        ASSERT_EQ(LOAD_OK, r->loadConfiguration(file, true));
+        for (int id : c.kept) {
+            EXPECT_FALSE(r->isPendingChanged(id)) << parameterName(id);
+            EXPECT_EQ(r->getValue(id, 1)->text, r->getValue(id, 0)->text) << parameterName(id);
+        }
+    }
+
+    // Nothing to keep: the receiver never reported its LNB power.
+    FakeReceiver undecoded({LNB_POWER});
+    const std::string file = path("empty-word.xml");
+    writeFile(file, goodText);
+    ASSERT_EQ(LOAD_OK, undecoded.loadConfiguration(file, true));
+    undecoded.discardPendingChanges();
+    writeFile(file, editedEverywhere(goodText, "Power=\"ON\"", "Power=\"\""));
+    EXPECT_EQ(LOAD_BAD_VALUE, undecoded.loadConfiguration(file, true));
+    EXPECT_FALSE(undecoded.isPendingChanged(LNB_POWER));
+}
+
+// Stream and video program destinations are held to what their commands
+// take, together with their port: a host address, or no destination at all
+// (port 0), which is how the receiver reports a free one.
+TEST_F(ConfigurationFileTest, DestinationsAreCheckedWithTheirPorts)
+{
+    struct Case {
+        const char* name;
+        std::string stream;
+        int result;
+    };
+    const Case cases[] = {
+        {"stream to a host", "<DESTINATION IPAddress=\"239.9.9.9\" Port=\"1234\" />", LOAD_OK},
+        {"stream to no destination", "<DESTINATION IPAddress=\"0.0.0.0\" Port=\"0\" />", LOAD_OK},
+        {"stream to address 0 with a port", "<DESTINATION IPAddress=\"0.0.0.0\" Port=\"1234\" />", LOAD_BAD_VALUE},
+        {"stream to a broadcast address", "<DESTINATION IPAddress=\"239.9.9.0\" Port=\"1234\" />", LOAD_BAD_VALUE},
+        {"stream address with dashes", "<DESTINATION IPAddress=\"239-9-9-9\" Port=\"1234\" />", LOAD_BAD_VALUE},
+        {"program to a host", "<PROGRAM Number=\"5\" IPAddress=\"239.9.9.9\" Port=\"1234\" />", LOAD_OK},
+        {"data program", "<PROGRAM Number=\"5\" />", LOAD_OK},
+        {"program to address 0 with a port", "<PROGRAM Number=\"5\" IPAddress=\"0.0.0.0\" Port=\"1234\" />",
+         LOAD_BAD_VALUE},
+        {"program address with blanks", "<PROGRAM Number=\"5\" IPAddress=\"239 9 9 9\" Port=\"1234\" />",
+         LOAD_BAD_VALUE},
+        {"program without an address", "<PROGRAM Number=\"5\" Port=\"1234\" />", LOAD_BAD_VALUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto k60e = configuredK60E();
+        K60T k60t(StatusPacket(0x80, 34, {0x0A, 0x1B, 0xC2, 0x00, 0x00, 0xFF}).data());
+        std::string text = configurationText(c.stream);
+        if (c.stream.find("DESTINATION") != std::string::npos)
+            text = editedEverywhere(text, "Selected", "ALL");
+        const std::string file = path("destination.xml");
+        writeFile(file, text);
+        Receiver& r = c.stream.find("PROGRAM") != std::string::npos ? static_cast<Receiver&>(k60t) : *k60e;
+        EXPECT_EQ(c.result, r.loadConfiguration(file, true));
     }
 }
 
@@ -589,6 +711,9 @@ TEST_F(ConfigurationFileTest, ValuesAtTheEdgesOfTheirRangesLoad)
         // Destinations are renumbered in file order: 239.1.1.2 comes third.
         {"Port=\"5001\"", "Port=\"65535\"", PID_DESTINATION_PORT, 2, "65535"},
         {"TTL=\"16\"", "TTL=\"255\"", IP_REMAP_TTL, 0, "255"},
+        // A receiver without a gateway reports none.
+        {"DefaultGateway=\"10.1.2.1\"", "DefaultGateway=\"0.0.0.0\"", DEFAULT_GATEWAY_IP, -1, "0.0.0.0"},
+        {"Mask=\"255.255.0.0\"", "Mask=\"0.0.0.0\"", IP_REMAP_MASK, 0, "0.0.0.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
@@ -738,8 +863,8 @@ TEST_F(ConfigurationFileTest, AFileTooLargeOrNestedTooDeepIsRefusedUnparsed)
     expectNothingStaged(*r, kK60ELists);
 }
 
-// A MODCOD that names no value fails the load; a file without one asks for
-// no target.
+// A MODCOD that names no value fails the load; an empty one keeps the
+// receiver's; a file without one asks for no target.
 TEST_F(ConfigurationFileTest, AModcodThatNamesNoValueFailsTheLoad)
 {
     FakeReceiver r({TARGET_MODCOD, LBAND_FREQUENCY});
@@ -754,7 +879,8 @@ TEST_F(ConfigurationFileTest, AModcodThatNamesNoValueFailsTheLoad)
     const Case cases[] = {
         {"3/4 8PSK", LOAD_OK, "14"},
         {"3/4 8psk", LOAD_BAD_VALUE, "7"},
-        {"", LOAD_BAD_VALUE, "7"},
+        // The empty text keeps the receiver's own, as for every value.
+        {"", LOAD_OK, "7"},
         {nullptr, LOAD_OK, "0"},
     };
     for (const Case& c : cases) {
@@ -788,6 +914,11 @@ TEST_F(ConfigurationFileTest, TheSingleVoltageSwitchNeedsAWord)
         {"mode word", kLnbSpec, kLnbControl + " HiVoltageMode=\"OFF\"", LOAD_OK, "0"},
         {"voltage pair", kLnbSpec + " PolaritySwitchingVoltages=\"12 &amp; 20\"", kLnbControl, LOAD_OK, "1"},
         {"neither", kLnbSpec, kLnbControl, LOAD_BAD_VALUE, "1"},
+        {"mode word in another case", kLnbSpec, kLnbControl + " HiVoltageMode=\"on\"", LOAD_BAD_VALUE, "1"},
+        {"voltage pair the writer never writes", kLnbSpec + " PolaritySwitchingVoltages=\"12&amp;20\"", kLnbControl,
+         LOAD_BAD_VALUE, "1"},
+        // The receiver's own value is kept.
+        {"empty mode word", kLnbSpec, kLnbControl + " HiVoltageMode=\"\"", LOAD_OK, "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
