@@ -34,12 +34,16 @@ enum LoadResult {
     // Elements nested deeper than kMaxNesting, or markup whose nesting the
     // scan cannot follow (see XmlNesting.h).
     LOAD_TOO_DEEP = 16,
+    // An element with more than kMaxAttributes attributes.
+    LOAD_TOO_MANY_ATTRIBUTES = 17,
 };
 
 // Bounds on a file before the parser sees it: the writer's largest file is
-// under 100 KB, and its elements nest 5 levels deep.
+// under 100 KB, its elements nest 5 levels deep and none has more than 7
+// attributes.
 constexpr long kMaxFileBytes = 1L << 20;
 constexpr int kMaxNesting = 32;
+constexpr int kMaxAttributes = 32;
 
 // Elements.
 constexpr char kRoot[] = "K40_CONFIG";

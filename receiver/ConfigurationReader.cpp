@@ -4,8 +4,8 @@
 // keeps its current value, unmarked, so the next commit never sends it. A
 // load that fails leaves nothing staged.
 //
-// The file comes from outside: its size and the depth of its elements are
-// bounded before the parser sees it, and every value it gives is held to
+// The file comes from outside: its size, the depth of its elements and
+// their attributes are bounded before the parser sees it, and every value it gives is held to
 // what the receiver takes before anything is staged for sending.
 #include <tinyxml.h>
 #include <sys/stat.h>
@@ -727,10 +727,21 @@ int Receiver::loadConfiguration(const std::string& fileName, bool applyNetwork)
     TiXmlDocument document;
     RequiredElements elements;
     int result = readConfigurationText(fileName, &text);
-    // The parser descends into nested elements by recursion: a deep file
-    // would overflow the stack.
-    if (result == LOAD_OK && !nestsWithin(text, kMaxNesting))
-        result = LOAD_TOO_DEEP;
+    // The parser descends into nested elements by recursion, so a deep file
+    // would overflow the stack; and it takes time that grows with the square
+    // of an element's attributes.
+    if (result == LOAD_OK) {
+        switch (scanXmlShape(text, kMaxNesting, kMaxAttributes)) {
+        case XmlShape::Within:
+            break;
+        case XmlShape::TooDeep:
+            result = LOAD_TOO_DEEP;
+            break;
+        case XmlShape::TooManyAttributes:
+            result = LOAD_TOO_MANY_ATTRIBUTES;
+            break;
+        }
+    }
     if (result == LOAD_OK && !parseConfigurationText(text, &document))
         result = LOAD_UNREADABLE;
     if (result == LOAD_OK)

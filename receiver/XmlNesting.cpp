@@ -1,6 +1,7 @@
 #include "receiver/XmlNesting.h"
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -16,19 +17,20 @@ const char kByteOrderMark[] = "\xEF\xBB\xBF";
 // read.
 class NestingScan {
 public:
-    NestingScan(const std::string& text, int levels)
+    NestingScan(const std::string& text, int levels, int attributes)
         // The parser stops at the first NUL byte.
-        : text_(text), end_(std::strlen(text.c_str())), levels_(levels)
+        : text_(text), end_(std::strlen(text.c_str())), levels_(levels), attributes_(attributes)
     {
     }
 
-    bool run();
+    XmlShape run();
 
 private:
     enum class Step {
-        Go,      // read; the parser goes on after it
-        Stop,    // the parser gives up here (or reaches the end): it descends no further
-        TooDeep, // too deep, or not followed for sure
+        Go,                // read; the parser goes on after it
+        Stop,              // the parser gives up here (or reaches the end): it reads no further
+        TooDeep,           // too deep, or not followed for sure
+        TooManyAttributes, // the parser would read more attributes into one element
     };
 
     unsigned char at(size_t i) const { return i < end_ ? static_cast<unsigned char>(text_[i]) : 0; }
@@ -58,6 +60,7 @@ private:
     const std::string& text_;
     const size_t end_;
     const int levels_;
+    const int attributes_;
     size_t pos_ = 0;
     // Where the name of each open element lies in the text, and its length.
     std::vector<std::pair<size_t, size_t>> open_;
@@ -74,7 +77,7 @@ bool NestingScan::startsWith(size_t i, const char* word, bool ignoreCase) const
     return true;
 }
 
-bool NestingScan::run()
+XmlShape NestingScan::run()
 {
     if (startsWith(0, kByteOrderMark))
         pos_ = std::strlen(kByteOrderMark);
@@ -90,10 +93,18 @@ bool NestingScan::run()
             step = isUncertain(c) ? Step::TooDeep : Step::Stop;
         else
             step = textCharacter();
-        if (step != Step::Go)
-            return step == Step::Stop;
+        switch (step) {
+        case Step::Go:
+            break;
+        case Step::Stop:
+            return XmlShape::Within;
+        case Step::TooDeep:
+            return XmlShape::TooDeep;
+        case Step::TooManyAttributes:
+            return XmlShape::TooManyAttributes;
+        }
     }
-    return true;
+    return XmlShape::Within;
 }
 
 // One character of text or of a quoted value, as the parser steps over it.
@@ -190,7 +201,10 @@ NestingScan::Step NestingScan::startTag()
     if (step != Step::Go)
         return step;
     const size_t nameLength = pos_ - nameStart;
-    for (;;) {
+    // The parser adds each attribute once it has read it whole.
+    for (int attributes = 0;; ++attributes) {
+        if (attributes > attributes_)
+            return Step::TooManyAttributes;
         if ((step = skipSpace()) != Step::Go)
             return step;
         const unsigned char c = at(pos_);
@@ -300,7 +314,12 @@ NestingScan::Step NestingScan::declaration()
 
 } // namespace
 
+XmlShape scanXmlShape(const std::string& text, int levels, int attributes)
+{
+    return NestingScan(text, levels, attributes).run();
+}
+
 bool nestsWithin(const std::string& text, int levels)
 {
-    return NestingScan(text, levels).run();
+    return scanXmlShape(text, levels, INT_MAX) == XmlShape::Within;
 }

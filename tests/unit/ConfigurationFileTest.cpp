@@ -799,9 +799,10 @@ TEST_F(ConfigurationFileTest, K80TunerValues)
     }
 }
 
-// A file the parser could not survive, or one too large to read whole, is
-// refused before it is parsed; a file within both bounds loads.
-TEST_F(ConfigurationFileTest, AFileTooLargeOrNestedTooDeepIsRefusedUnparsed)
+// A file the parser could not survive, one it would take minutes over, or
+// one too large to read whole, is refused before it is parsed; a file within
+// the bounds loads.
+TEST_F(ConfigurationFileTest, AFileTooLargeTooDeepOrTooWideIsRefusedUnparsed)
 {
     const std::string goodText = writtenK60E();
     const size_t insideContent = goodText.find("<CONTENT>") + std::string("<CONTENT>").size();
@@ -822,6 +823,15 @@ TEST_F(ConfigurationFileTest, AFileTooLargeOrNestedTooDeepIsRefusedUnparsed)
         const std::string close = "-->";
         return goodText + open + std::string(size - goodText.size() - open.size() - close.size(), ' ') + close;
     };
+    // SIGNAL with `count` attributes: the K60E's own three and more that the
+    // reader ignores.
+    auto signalWithAttributes = [&](int count) {
+        std::string more;
+        for (int i = 3; i < count; ++i)
+            more += " x" + std::to_string(i) + "=\"1\"";
+        const std::string signal = "<SIGNAL";
+        return std::string(goodText).insert(goodText.find(signal) + signal.size(), more);
+    };
     std::string deepClosed = deeplyNestedConfiguration(40000);
     for (int i = 0; i < 40000; ++i)
         deepClosed += "</a>";
@@ -839,6 +849,9 @@ TEST_F(ConfigurationFileTest, AFileTooLargeOrNestedTooDeepIsRefusedUnparsed)
         {"40000 levels closed", deepClosed, LOAD_TOO_DEEP},
         {"as large as allowed", paddedTo(kMaxFileBytes), LOAD_OK},
         {"one byte larger", paddedTo(kMaxFileBytes + 1), LOAD_TOO_LARGE},
+        {"as many attributes as allowed", signalWithAttributes(kMaxAttributes), LOAD_OK},
+        {"one attribute more", signalWithAttributes(kMaxAttributes + 1), LOAD_TOO_MANY_ATTRIBUTES},
+        {"60000 attributes", signalWithAttributes(60000), LOAD_TOO_MANY_ATTRIBUTES},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

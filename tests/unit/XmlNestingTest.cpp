@@ -65,6 +65,39 @@ TEST(XmlNesting, CountsTheLevelsTheParserDescends)
     }
 }
 
+int parsedMostAttributes(const std::string& text)
+{
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    return parsedMostAttributes(&document);
+}
+
+TEST(XmlNesting, CountsTheAttributesTheParserReadsIntoOneElement)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int attributes;
+    };
+    const Case cases[] = {
+        {"the widest element counts", "<a x='1' y='2'><b z='3'/></a>", 2},
+        {"declaration attributes are no element's", "<?xml version='1.0' encoding='UTF-8' standalone='yes'?><a x='1'/>",
+         1},
+        {"attributes of a tag the parser fails in", "<a x='1' y='2' \"></a>", 2},
+        {"unquoted values", "<a x=1 y=2 z=3/>", 3},
+        {"tags in a comment", "<a><!-- <b x='1' y='2'/> --></a>", 0},
+        {"tags in a quoted value", "<a x=\"<b y='1' z='2'>\"/>", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parsedMostAttributes(c.text), c.attributes) << "what the parser makes of it";
+        EXPECT_EQ(scanXmlShape(c.text, 1000, c.attributes), XmlShape::Within);
+        if (c.attributes > 0) {
+            EXPECT_EQ(scanXmlShape(c.text, 1000, c.attributes - 1), XmlShape::TooManyAttributes);
+        }
+    }
+}
+
 // A byte the parser may read as the lead of a multi-byte character, and take
 // the markup after it along, outside markup it reads byte by byte.
 TEST(XmlNesting, TextItCannotFollowCountsAsTooDeep)

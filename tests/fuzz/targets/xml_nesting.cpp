@@ -1,7 +1,9 @@
 // The nesting scan that guards the configuration reader, against TinyXML's
 // parser over the same text: wherever the parser descends, the scan must see
 // at least that depth, or a file deep enough to overflow the parser's stack
-// would get through to it.
+// would get through to it; and it must count at least the attributes the
+// parser reads into any one element, or an element wide enough to hold the
+// parser for minutes would.
 //
 // Input: the text.
 #include <tinyxml.h>
@@ -34,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     document.Parse(text.c_str());
     const int depth = parsedDepth(&document);
     if (depth > 0 && nestsWithin(text, depth - 1))
+        std::abort();
+    const int attributes = parsedMostAttributes(&document);
+    if (attributes > 0 && scanXmlShape(text, kMaxInput, attributes - 1) == XmlShape::Within)
         std::abort();
     return 0;
 }
