@@ -167,6 +167,9 @@ TEST_F(ConfigurationEndToEnd, AFailedLoadSendsNothing)
         edited(original, "RF=\"1234\"", "RF=\"8000\""),
         edited(original, " RF=\"1234\"", ""),
         edited(original, "SymbolRate=\"27500\"", "SymbolRate=\"70000\""),
+        edited(original, "Power=\"ON\"", "Power=\"on\""),
+        edited(original, "StatusDestinationIP=\"0.0.0.0\"", "StatusDestinationIP=\"1-2-3-4\""),
+        edited(original, "<SIGNAL", "<SIGNAL" + manyAttributes(0, 60000)),
         deeplyNestedConfiguration(40000),
         original + "<!--" + std::string(1 << 20, ' ') + "-->",
     };

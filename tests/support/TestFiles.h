@@ -49,6 +49,17 @@ inline std::string deeplyNestedConfiguration(int levels)
     return text;
 }
 
+// Attributes x<first> up to x<end - 1>, which no element of a configuration
+// file has, to put in a start tag. The XML parser checks each new attribute
+// against all earlier ones: 60,000 of them take it minutes.
+inline std::string manyAttributes(int first, int end)
+{
+    std::string text;
+    for (int i = first; i < end; ++i)
+        text += " x" + std::to_string(i) + "=\"1\"";
+    return text;
+}
+
 class TempDirectory {
 public:
     TempDirectory()

@@ -826,11 +826,8 @@ TEST_F(ConfigurationFileTest, AFileTooLargeTooDeepOrTooWideIsRefusedUnparsed)
     // SIGNAL with `count` attributes: the K60E's own three and more that the
     // reader ignores.
     auto signalWithAttributes = [&](int count) {
-        std::string more;
-        for (int i = 3; i < count; ++i)
-            more += " x" + std::to_string(i) + "=\"1\"";
         const std::string signal = "<SIGNAL";
-        return std::string(goodText).insert(goodText.find(signal) + signal.size(), more);
+        return std::string(goodText).insert(goodText.find(signal) + signal.size(), manyAttributes(3, count));
     };
     std::string deepClosed = deeplyNestedConfiguration(40000);
     for (int i = 0; i < 40000; ++i)
