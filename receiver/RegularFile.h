@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
-// A file opened for reading only when it is a regular file. The open never
-// waits: a FIFO without a writer, a terminal or a directory named where a
-// file belongs is refused at once instead of holding the program for good.
-// The type is checked on the very descriptor that is then read, so the path
-// cannot be swapped between the check and the read. Closed when the object
-// goes.
+// A file from outside opened only when it is a regular file. The type is
+// checked on the name before anything is opened, as the open alone acts on a
+// device (a tape rewinds, a watchdog starts) and holds the program on a FIFO
+// without a partner; it is checked again on the descriptor, which must be the
+// very file seen on the name, so that nothing swapped in between is read.
+// Closed when the object goes.
 class RegularFile {
 public:
     enum class Opened { Yes, Missing, NotRegular };
@@ -20,7 +20,8 @@ public:
     RegularFile& operator=(const RegularFile&) = delete;
 
     // Missing covers every path that does not open at all (absent, no
-    // permission, a name too long). Closes a file held before.
+    // permission, a name too long); NotRegular also a path that led to
+    // another file by the time it was opened. Closes a file held before.
     Opened open(const std::string& path);
     void close();
 
