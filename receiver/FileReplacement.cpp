@@ -29,6 +29,10 @@ void forgetUnfinished()
     haveUnfinished = 0;
 }
 
+// The temporary file's name in the target's folder, the X's filled in by
+// mkstemp: short, so that it fits wherever the target's name fits.
+constexpr char kTemporaryName[] = ".qvts-XXXXXX";
+
 struct Target {
     std::string path;   // the file that takes the new contents
     bool exists = false;
@@ -53,6 +57,13 @@ bool findTarget(const std::string& name, Target* target)
         return false;
     target->exists = true;
     return true;
+}
+
+// The temporary file's name beside `path` (in the current folder when the
+// path names none).
+std::string temporaryBeside(const std::string& path)
+{
+    return path.substr(0, path.rfind('/') + 1) + kTemporaryName;
 }
 
 mode_t creationMode()
@@ -89,7 +100,7 @@ bool replaceFile(const std::string& name, const std::function<bool(FILE*)>& writ
     Target target;
     if (!findTarget(name, &target))
         return false;
-    std::string temporary = target.path + ".XXXXXX";
+    std::string temporary = temporaryBeside(target.path);
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
         return false;

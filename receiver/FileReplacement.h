@@ -8,7 +8,9 @@
 // go to a temporary file beside it, created for this write alone, and take the
 // earlier file's name only once every byte is written, on the disk and
 // closed. A write that fails on the way (a full disk, a file-size limit)
-// leaves the earlier file as it was and no temporary file behind.
+// leaves the earlier file as it was and no temporary file behind. The
+// temporary file has a short name of its own, so that it fits in the folder
+// wherever the file's own name fits.
 //
 // The name must be a regular file or nothing yet; a FIFO, a directory or a
 // device there is refused before anything is written. A symbolic link is

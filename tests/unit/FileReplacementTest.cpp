@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -26,6 +28,23 @@ mode_t modeOf(const std::string& path)
 {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+// What a file holds, in words: a failure then reads in a line instead of a
+// diff of thousands of bytes. What is no regular file is not opened.
+std::string contentsOf(const std::string& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return "no file";
+    if (!S_ISREG(info.st_mode))
+        return "no regular file";
+    const std::string text = readFile(path);
+    if (text == kNew)
+        return "the new contents";
+    if (text == kEarlier)
+        return "the earlier contents";
+    return std::to_string(text.size()) + " other bytes";
 }
 
 class FileReplacementTest : public testing::Test {
@@ -108,6 +127,27 @@ TEST_F(FileReplacementTest, WhatIsNoRegularFileIsRefusedAndLeftAsItWas)
     EXPECT_TRUE(S_ISFIFO(modeOf(fifo)));
     EXPECT_TRUE(S_ISLNK(modeOf(dangling)));
     EXPECT_EQ(directoryEntries(files.path()), before);
+}
+
+TEST_F(FileReplacementTest, TheTemporaryFileGoesWhereverTheFileMay)
+{
+    const std::string longest = files.file(std::string(NAME_MAX - 4, 'n') + ".xml");
+    ASSERT_TRUE(replaceFile(longest, writeNew)) << "a name of the longest length";
+    EXPECT_EQ(contentsOf(longest), "the new contents");
+    writeFile(longest, kEarlier);
+    ASSERT_TRUE(replaceFile(longest, writeNew)) << "the same over an earlier file";
+    EXPECT_EQ(contentsOf(longest), "the new contents");
+    std::remove(longest.c_str());
+
+    char* folder = getcwd(nullptr, 0);
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(chdir(files.path().c_str()), 0);
+    const bool replaced = replaceFile("a.xml", writeNew);
+    EXPECT_EQ(chdir(folder), 0);
+    std::free(folder);
+    EXPECT_TRUE(replaced) << "a name without a folder";
+    EXPECT_EQ(contentsOf(target), "the new contents");
+    EXPECT_EQ(directoryEntries(files.path()), (std::set<std::string>{".", "..", "a.xml"})) << "no temporary file left";
 }
 
 } // namespace
