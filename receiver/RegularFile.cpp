@@ -15,6 +15,16 @@ bool sameFile(const struct stat& a, const struct stat& b)
 
 RegularFile::Opened RegularFile::open(const std::string& path)
 {
+    return openAs(path, O_RDONLY, "rb");
+}
+
+RegularFile::Opened RegularFile::openForWriting(const std::string& path)
+{
+    return openAs(path, O_WRONLY, "wb");
+}
+
+RegularFile::Opened RegularFile::openAs(const std::string& path, int access, const char* mode)
+{
     close();
     struct stat named {};
     if (stat(path.c_str(), &named) != 0)
@@ -22,8 +32,8 @@ RegularFile::Opened RegularFile::open(const std::string& path)
     if (!S_ISREG(named.st_mode))
         return Opened::NotRegular;
     // O_NONBLOCK keeps the open of a FIFO swapped in after the check from
-    // waiting for a partner; reads of a regular file ignore it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // waiting for a partner; a regular file's reads and writes ignore it.
+    const int fd = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return Opened::Missing;
     struct stat opened {};
@@ -31,7 +41,8 @@ RegularFile::Opened RegularFile::open(const std::string& path)
         ::close(fd);
         return Opened::NotRegular;
     }
-    stream_ = fdopen(fd, "rb");
+    // "wb" on a descriptor cuts nothing off.
+    stream_ = fdopen(fd, mode);
     if (stream_ == nullptr) {
         ::close(fd);
         return Opened::Missing;
@@ -39,9 +50,11 @@ RegularFile::Opened RegularFile::open(const std::string& path)
     return Opened::Yes;
 }
 
-void RegularFile::close()
+bool RegularFile::close()
 {
-    if (stream_ != nullptr)
-        std::fclose(stream_);
+    if (stream_ == nullptr)
+        return true;
+    const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
+    return closed;
 }
