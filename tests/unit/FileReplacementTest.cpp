@@ -198,6 +198,25 @@ TEST_F(FileReplacementTest, TheSuperuserMayReplaceAReadOnlyFile)
     EXPECT_EQ(modeOf(target), S_IFREG | 0444);
 }
 
+// As a handler of a signal that ends the program removes it.
+TEST_F(FileReplacementTest, TheTemporaryFileCanBeRemovedOnTheWay)
+{
+    writeFile(target, kEarlier);
+    std::set<std::string> during;
+    std::set<std::string> removed;
+    const auto interrupted = [&](FILE* stream) {
+        writeNew(stream);
+        during = directoryEntries(files.path());
+        removeUnfinishedReplacement();
+        removed = directoryEntries(files.path());
+        return false;
+    };
+    EXPECT_FALSE(replaceFile(target, interrupted));
+    EXPECT_EQ(during.size(), 4u) << "a temporary file beside a.xml";
+    EXPECT_EQ(removed, (std::set<std::string>{".", "..", "a.xml"}));
+    EXPECT_EQ(contentsOf(target), "the earlier contents");
+}
+
 // An ordinary user's save, in folders of theirs that they may and may not
 // write.
 class FileReplacementAsUser : public testing::Test {
@@ -268,6 +287,22 @@ TEST_F(FileReplacementAsUser, WhatTheUserMayWriteIsSavedAndNothingElse)
     writableAfter.insert(longest.substr(folders.writable().size() + 1));
     EXPECT_EQ(directoryEntries(folders.writable()), writableAfter) << "the new file and no temporary one";
     EXPECT_EQ(directoryEntries(folders.locked()), lockedBefore);
+}
+
+// Written in place, there is no temporary file, and a signal handler's
+// removal of one removes nothing.
+TEST_F(FileReplacementAsUser, AWriteInPlaceLeavesNothingToRemove)
+{
+    const std::string lockedFile = folders.inLocked("a.xml");
+    ASSERT_TRUE(folders.placeFile(lockedFile, kEarlier, 0644));
+    const std::set<std::string> before = directoryEntries(folders.locked());
+    const auto interrupted = [](FILE* stream) {
+        removeUnfinishedReplacement();
+        return writeNew(stream);
+    };
+    EXPECT_EQ(runAsOrdinaryUser([&] { return replaceFile(lockedFile, interrupted); }), std::optional<bool>(true));
+    EXPECT_EQ(contentsOf(lockedFile), "the new contents");
+    EXPECT_EQ(directoryEntries(folders.locked()), before);
 }
 
 // The one case in which a failure on the way leaves the file cut short: it
