@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits.h>
 
+#include "receiver/RegularFile.h"
+
 namespace {
 
 // The temporary file while it exists, for removeUnfinishedReplacement; a
@@ -29,10 +31,14 @@ void forgetUnfinished()
     haveUnfinished = 0;
 }
 
+// The temporary file's name in the target's folder, the X's filled in by
+// mkstemp: short, so that it fits wherever the target's name fits.
+constexpr char kTemporaryName[] = ".qvts-XXXXXX";
+
 struct Target {
-    std::string path;   // the file that takes the new contents
-    bool exists = false;
-    struct stat info {};  // of the earlier file, when it exists
+    std::string path;     // the file that takes the new contents
+    RegularFile earlier;  // open for writing, when there is an earlier file
+    struct stat info {};  // of the earlier file
 };
 
 // Where a write to `name` lands, or false when nothing may be written there.
@@ -49,10 +55,19 @@ bool findTarget(const std::string& name, Target* target)
         target->path = resolved;
         std::free(resolved);
     }
-    if (stat(target->path.c_str(), &target->info) != 0 || !S_ISREG(target->info.st_mode))
-        return false;
-    target->exists = true;
-    return true;
+    // A rename replaces a file whatever its own permissions say; opening it
+    // for writing, as a save over it once did, is what shows that the user
+    // may write it (the superuser may write a read-only file). A save in
+    // place then writes through this very descriptor.
+    return target->earlier.openForWriting(target->path) == RegularFile::Opened::Yes &&
+           fstat(fileno(target->earlier.stream()), &target->info) == 0;
+}
+
+// The temporary file's name beside `path` (in the current folder when the
+// path names none).
+std::string temporaryBeside(const std::string& path)
+{
+    return path.substr(0, path.rfind('/') + 1) + kTemporaryName;
 }
 
 mode_t creationMode()
@@ -62,24 +77,48 @@ mode_t creationMode()
     return 0666 & ~mask;
 }
 
+// Fills `stream` and puts it on the disk; true only when every step went
+// through.
+bool writeOut(FILE* stream, const std::function<bool(FILE*)>& write)
+{
+    bool ok = write(stream);
+    ok = std::fflush(stream) == 0 && ok;
+    return fsync(fileno(stream)) == 0 && ok;
+}
+
 // Fills the temporary file behind fd and closes it; true only when every
 // step went through.
 bool fill(int fd, const Target& target, const std::function<bool(FILE*)>& write)
 {
+    const bool exists = target.earlier.isOpen();
     // Only the superuser may hand a file to another owner; anyone else's
     // save leaves the file theirs, as an editor's save does.
-    const bool owned = !target.exists || fchown(fd, target.info.st_uid, target.info.st_gid) == 0 || errno == EPERM;
-    const mode_t mode = target.exists ? target.info.st_mode & 07777 : creationMode();
+    const bool owned = !exists || fchown(fd, target.info.st_uid, target.info.st_gid) == 0 || errno == EPERM;
+    const mode_t mode = exists ? target.info.st_mode & 07777 : creationMode();
     FILE* stream = owned && fchmod(fd, mode) == 0 ? fdopen(fd, "w") : nullptr;
     if (stream == nullptr) {
         close(fd);
         return false;
     }
-    bool ok = write(stream);
-    ok = std::fflush(stream) == 0 && ok;
-    ok = fsync(fileno(stream)) == 0 && ok;
-    ok = std::fclose(stream) == 0 && ok;
-    return ok;
+    const bool ok = writeOut(stream, write);
+    return std::fclose(stream) == 0 && ok;
+}
+
+// Why no temporary file could be made, when the cause is the folder itself:
+// the user may not change it, it is immutable, or it is mounted read-only
+// while the file is not. A full disk or quota is no such cause: written in
+// place on it, the file would be cut short.
+bool folderTakesNoNewFile(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// The new contents over the earlier file where it stands.
+bool writeInPlace(Target& target, const std::function<bool(FILE*)>& write)
+{
+    FILE* stream = target.earlier.stream();
+    const bool ok = ftruncate(fileno(stream), 0) == 0 && writeOut(stream, write);
+    return target.earlier.close() && ok;
 }
 
 } // namespace
@@ -89,10 +128,12 @@ bool replaceFile(const std::string& name, const std::function<bool(FILE*)>& writ
     Target target;
     if (!findTarget(name, &target))
         return false;
-    std::string temporary = target.path + ".XXXXXX";
+    std::string temporary = temporaryBeside(target.path);
     const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
+    if (fd < 0) {
+        const int error = errno;
+        return target.earlier.isOpen() && folderTakesNoNewFile(error) && writeInPlace(target, write);
+    }
     noteUnfinished(temporary);
     const bool replaced = fill(fd, target, write) && rename(temporary.c_str(), target.path.c_str()) == 0;
     if (!replaced)

@@ -3,13 +3,18 @@
 // load that fails sends nothing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/EndToEnd.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
+#include "support/UserFolders.h"
 
 namespace {
 
@@ -42,6 +47,26 @@ std::string edited(std::string text, const std::string& from, const std::string&
         text.replace(at, from.size(), to);
     return text;
 }
+
+// A copy of qvts that the ordinary user may run: the build's own folder may
+// be closed to them, as a checkout under a folder only root may enter is.
+class QvtsForOrdinaryUser {
+public:
+    QvtsForOrdinaryUser()
+    {
+        std::error_code error;
+        ready_ = std::filesystem::copy_file(QVTS_BINARY, path_, error) && chmod(folder_.path().c_str(), 0755) == 0 &&
+                 chmod(path_.c_str(), 0755) == 0;
+    }
+
+    bool ready() const { return ready_; }
+    const std::string& path() const { return path_; }
+
+private:
+    TempDirectory folder_;
+    const std::string path_ = folder_.file("qvts");
+    bool ready_ = false;
+};
 
 class ConfigurationEndToEnd : public testing::Test {
 protected:
@@ -151,6 +176,51 @@ TEST_F(ConfigurationEndToEnd, ASaveThatFailsKeepsTheEarlierFile)
     EXPECT_EQ(saved.out, "\nConfiguration saved to " + a + ".\n\n");
     EXPECT_NE(readFile(a).find("ReceiverIP=\"127.0.0.2\""), std::string::npos) << "the same save without the limit";
     EXPECT_EQ(directoryEntries(files_.path()), before);
+}
+
+TEST_F(ConfigurationEndToEnd, AnOrdinaryUserSavesOnlyWhatTheyMayWrite)
+{
+    SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+    const QvtsForOrdinaryUser qvts;
+    ASSERT_TRUE(qvts.ready());
+    UserFolders folders;
+    ASSERT_TRUE(folders.ready());
+    const std::string readOnly = folders.inWritable("read-only.xml");
+    const std::string lockedFile = folders.inLocked("a.xml");
+    const std::string lockedNew = folders.inLocked("new.xml");
+    const std::string earlier = "<K40_CONFIG>\n    <NETWORK ReceiverIP=\"10.9.8.7\" />\n</K40_CONFIG>\n";
+    ASSERT_TRUE(folders.placeFile(readOnly, earlier, 0444));
+    ASSERT_TRUE(folders.placeFile(lockedFile, earlier, 0644));
+    const std::set<std::string> writableBefore = directoryEntries(folders.writable());
+    const std::set<std::string> lockedBefore = directoryEntries(folders.locked());
+
+    const struct {
+        const char* what;
+        std::string name;
+        bool saved;
+    } cases[] = {
+        {"a read-only file", readOnly, false},
+        {"a file in a folder the user may not write: written in place", lockedFile, true},
+        {"a new file in a folder the user may not write", lockedNew, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = readFile(c.name);
+        const QvtsRun saved =
+            runQvtsAsOrdinaryUser(qvts.path(), {"-ip", "127.0.0.2", "-pw", kPassword, "-save", c.name});
+        ASSERT_TRUE(saved.ended) << saved.out << saved.err;
+        EXPECT_EQ(saved.err, "");
+        if (c.saved) {
+            EXPECT_EQ(saved.out, "\nConfiguration saved to " + c.name + ".\n\n");
+            EXPECT_NE(readFile(c.name).find("ReceiverIP=\"127.0.0.2\""), std::string::npos);
+        } else {
+            EXPECT_EQ(saved.out, "\nError saving configuration.\n\n");
+            EXPECT_EQ(readFile(c.name), before) << "byte for byte";
+        }
+    }
+    EXPECT_EQ(directoryEntries(folders.writable()), writableBefore);
+    EXPECT_EQ(directoryEntries(folders.locked()), lockedBefore) << "nothing made in the locked folder";
 }
 
 TEST_F(ConfigurationEndToEnd, AFailedLoadSendsNothing)

@@ -56,11 +56,16 @@ std::vector<SimProcess::Received> SimProcess::received(uint16_t port) const
     return found;
 }
 
-QvtsRun runQvts(const std::vector<std::string>& arguments, int deadlineMs)
+namespace {
+
+QvtsRun runToTheEnd(const std::string& program, const std::vector<std::string>& arguments, int deadlineMs,
+                    bool asOrdinaryUser)
 {
-    std::vector<std::string> argv = {QVTS_BINARY};
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     Process qvts;
+    if (asOrdinaryUser)
+        qvts.runAsOrdinaryUser();
     QvtsRun run;
     if (!qvts.start(argv))
         return run;
@@ -70,4 +75,16 @@ QvtsRun runQvts(const std::vector<std::string>& arguments, int deadlineMs)
     run.err = qvts.err();
     run.elapsedMs = qvts.elapsedMs();
     return run;
+}
+
+} // namespace
+
+QvtsRun runQvts(const std::vector<std::string>& arguments, int deadlineMs)
+{
+    return runToTheEnd(QVTS_BINARY, arguments, deadlineMs, false);
+}
+
+QvtsRun runQvtsAsOrdinaryUser(const std::string& program, const std::vector<std::string>& arguments)
+{
+    return runToTheEnd(program, arguments, kRunDeadlineMs, true);
 }

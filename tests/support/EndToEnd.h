@@ -60,4 +60,8 @@ struct QvtsRun {
 
 QvtsRun runQvts(const std::vector<std::string>& arguments, int deadlineMs = kRunDeadlineMs);
 
+// As runQvts, with the qvts at `program` run by the ordinary user of
+// OrdinaryUser.h.
+QvtsRun runQvtsAsOrdinaryUser(const std::string& program, const std::vector<std::string>& arguments);
+
 #define ASSERT_READY(sim) ASSERT_TRUE((sim).ready()) << (sim).output()

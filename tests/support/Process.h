@@ -22,6 +22,10 @@ public:
     // executed shows as exit status 127.
     bool start(const std::vector<std::string>& argv);
 
+    // The program started next runs as the ordinary user of OrdinaryUser.h;
+    // a child that cannot become that user ends with status 126.
+    void runAsOrdinaryUser() { asOrdinaryUser_ = true; }
+
     pid_t pid() const { return pid_; }
     bool running() const { return pid_ > 0 && !exited_; }
 
@@ -56,6 +60,7 @@ private:
     void closePipes();
 
     pid_t pid_ = -1;
+    bool asOrdinaryUser_ = false;
     int outFd_ = -1;
     int errFd_ = -1;
     bool exited_ = false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/KillDeadline.h"
+#include "tests/support/OpenWatch.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -46,6 +47,31 @@ TEST(RegularFile, RefusesAtOnceWhatIsNoRegularFile)
         EXPECT_EQ(file.open(c.path), c.expected);
         EXPECT_FALSE(file.isOpen());
         EXPECT_EQ(file.stream(), nullptr);
+    }
+}
+
+TEST(RegularFile, NeverOpensWhatIsNoRegularFile)
+{
+    TempDirectory files;
+    const std::string fifo = files.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string toFifo = files.file("to-fifo");
+    ASSERT_EQ(symlink("fifo", toFifo.c_str()), 0);
+    const std::string folder = files.file("folder");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+
+    const struct {
+        std::string path;
+        std::string watched;
+    } cases[] = {{fifo, fifo}, {toFifo, fifo}, {folder, folder}};
+    const KillDeadline deadline(30);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const OpenWatch watch(c.watched);
+        ASSERT_TRUE(watch.watching());
+        RegularFile file;
+        EXPECT_EQ(file.open(c.path), RegularFile::Opened::NotRegular);
+        EXPECT_FALSE(watch.opened());
     }
 }
 
