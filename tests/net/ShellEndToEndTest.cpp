@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "sim/SimReceiver.h"
 #include "support/SilentAtNewAddress.h"
 #include "support/Process.h"
+#include "support/ProcessState.h"
 #include "support/PtyProcess.h"
 #include "support/TestFiles.h"
 #include "support/WaitFor.h"
@@ -81,11 +80,23 @@ public:
         mark_ = process.output().size();
         return process.type(keys) && waitFor(text, timeoutMs);
     }
-    // Sends the signal to qvts, then waits for `text` in what follows it.
+    // Sends the signal to qvts once it waits for a key: sent any earlier, it
+    // may find the editor anywhere in its loop.
+    bool signalAtTheKeyWait(int signalNumber)
+    {
+        return waitUntilBlockedInPoll(process.pid(), kWaitMs) && kill(process.pid(), signalNumber) == 0;
+    }
+    // As signalAtTheKeyWait, then waits for `text` in what follows.
     bool signalAndWait(int signalNumber, const std::string& text)
     {
         mark_ = process.output().size();
-        return kill(process.pid(), signalNumber) == 0 && waitFor(text);
+        return signalAtTheKeyWait(signalNumber) && waitFor(text);
+    }
+    // Continues qvts from a stop, then waits for `text` in what follows.
+    bool continueAndWait(const std::string& text)
+    {
+        mark_ = process.output().size();
+        return kill(process.pid(), SIGCONT) == 0 && waitFor(text);
     }
     bool waitFor(const std::string& text, int timeoutMs = kWaitMs)
     {
@@ -225,7 +236,7 @@ TEST(ShellEndToEnd, TerminalIsRestoredWhenASignalEndsTheProgram)
         ASSERT_TRUE(shell.started());
         ASSERT_TRUE(shell.waitFor("QVTS> "));
         ASSERT_TRUE(terminalIsRaw(shell.process));
-        ASSERT_EQ(kill(shell.process.pid(), c.signalNumber), 0);
+        ASSERT_TRUE(shell.signalAtTheKeyWait(c.signalNumber));
         ASSERT_TRUE(shell.process.wait(kWaitMs));
         if (c.sanitizersMayReport) {
             EXPECT_FALSE(shell.process.exitedNormally() && shell.process.exitStatus() == 0);
@@ -234,15 +245,6 @@ TEST(ShellEndToEnd, TerminalIsRestoredWhenASignalEndsTheProgram)
         }
         EXPECT_TRUE(terminalIsRestored(shell.process));
     }
-}
-
-// The state letter of /proc/<pid>/stat: "T" while the process is stopped.
-char processState(pid_t pid)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::size_t nameEnd = stat.rfind(')');
-    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '?';
 }
 
 TEST(ShellEndToEnd, CtrlZThatCannotStopTheProgramLeavesTheShellAsItWas)
@@ -269,7 +271,7 @@ TEST(ShellEndToEnd, CtrlZGivesTheTerminalBackAndFgTakesItAgain)
     ASSERT_TRUE(shell.waitFor("QVTS> "));
     ASSERT_TRUE(shell.typeAndWait("sh", "sh"));
 
-    ASSERT_EQ(kill(shell.process.pid(), SIGTSTP), 0);
+    ASSERT_TRUE(shell.signalAtTheKeyWait(SIGTSTP));
     ASSERT_TRUE(waitFor([&] { return processState(shell.process.pid()) == 'T'; }, kWaitMs));
     // Stopped, the terminal is the operator's.
     EXPECT_TRUE(terminalIsRestored(shell.process));
@@ -281,7 +283,7 @@ TEST(ShellEndToEnd, CtrlZGivesTheTerminalBackAndFgTakesItAgain)
     ASSERT_TRUE(shell.process.setTerminalSettings(cooked));
 
     // Continued: the shell's mode again, the prompt and the line drawn anew.
-    ASSERT_TRUE(shell.signalAndWait(SIGCONT, "\nQVTS> sh")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.continueAndWait("\nQVTS> sh")) << shell.sinceKeys();
     EXPECT_TRUE(terminalIsRaw(shell.process));
     // Every key is echoed once, by the editor, and the arrows edit again.
     ASSERT_TRUE(shell.typeAndWait("ow ver\n", "QVTS Version 1.9\n\nQVTS> ")) << shell.sinceKeys();
@@ -301,8 +303,7 @@ TEST(ShellEndToEnd, AfterTheIdleAlarmTheNextKeyEndsTheShellWithoutRunningTheLine
     ASSERT_TRUE(shell.started());
     ASSERT_TRUE(shell.waitFor("QVTS> "));
     ASSERT_TRUE(shell.typeAndWait("xyz", "xyz"));
-    ASSERT_EQ(kill(shell.process.pid(), SIGALRM), 0);
-    ASSERT_TRUE(shell.waitFor("\nNo activity for 600 seconds.  Exiting.\n")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.signalAndWait(SIGALRM, "\nNo activity for 600 seconds.  Exiting.\n")) << shell.sinceKeys();
     // Still waiting for the key.
     EXPECT_TRUE(terminalIsRaw(shell.process));
     ASSERT_TRUE(shell.process.type("\n"));
