@@ -21,6 +21,9 @@ struct sigaction earlierActions[ENDING_SIGNAL_COUNT];
 struct termios savedSettings;
 struct termios shellSettings;
 volatile sig_atomic_t haveSavedSettings = 0;
+// Whether the shell's mode is wanted: set and cleared together with the
+// change of the terminal, so that the stop and continue handlers never see
+// one without the other.
 volatile sig_atomic_t inShellMode = 0;
 bool restoreArmed = false;
 // The continue handler writes a byte here; the shell's input wakes on it and
@@ -60,6 +63,15 @@ void restoreAndResend(int signalNumber, siginfo_t* info, void*)
     if (!isProcessorFault(signalNumber) || info == nullptr || info->si_code <= 0) {
         raise(signalNumber);
     }
+}
+
+sigset_t stopSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTSTP);
+    sigaddset(&signals, SIGCONT);
+    return signals;
 }
 
 void onStop(int);
@@ -104,6 +116,9 @@ void onStop(int)
     // continued, or at once where the system does not stop it (a process
     // group with no job-control shell over it).
     sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
+    // The next Ctrl-Z waits until this one is done, rather than running the
+    // handler again inside this one.
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     resumeShellMode();
     errno = savedErrno;
 }
@@ -169,16 +184,19 @@ void setRawTerminalMode(int vmin, int vtime)
     working.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     working.c_cc[VMIN] = static_cast<cc_t>(vmin);
     working.c_cc[VTIME] = static_cast<cc_t>(vtime);
-    // The continue handler reads these: not while they change.
-    inShellMode = 0;
+    // A stop between the change and the note of it would resume in the
+    // operator's mode: it waits until both are done.
+    const sigset_t stops = stopSignals();
+    sigset_t earlierMask;
+    sigprocmask(SIG_BLOCK, &stops, &earlierMask);
     shellSettings = working;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &working) == 0) {
-        inShellMode = 1;
-    }
+    inShellMode = tcsetattr(STDIN_FILENO, TCSANOW, &working) == 0 ? 1 : 0;
+    sigprocmask(SIG_SETMASK, &earlierMask, nullptr);
 }
 
 void restoreTerminalSettings()
 {
+    // Cleared first: a stop after it resumes in the operator's mode.
     inShellMode = 0;
     applySavedSettings();
 }

@@ -6,7 +6,8 @@
 // also runs at exit() and on SIGINT, SIGTERM, SIGHUP and SIGQUIT, and on the
 // faults SIGSEGV, SIGBUS, SIGFPE and SIGABRT (after which the signal takes
 // its ordinary course). While Ctrl-Z has the program stopped the terminal is
-// the operator's too; once continued, the shell's mode is applied again and
+// the operator's too; once continued, the mode the shell asked for last is
+// applied again, whatever instruction the stop came at, and
 // resumeDescriptor() becomes readable, so the editor can draw its line again.
 // Failures of the terminal calls are ignored: on a pipe the shell simply
 // reads what comes.
