@@ -2,21 +2,12 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
 #include <cstdlib>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
-
-// Signals that end the program while the terminal may be in raw mode: those
-// sent to end it, then those of a fault or an abort.
-const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
-constexpr std::size_t ENDING_SIGNAL_COUNT = sizeof endingSignals / sizeof endingSignals[0];
-// What each of them did before the restore was armed: the default action,
-// or a sanitizer's report in a test build.
-struct sigaction earlierActions[ENDING_SIGNAL_COUNT];
 
 struct termios savedSettings;
 struct termios shellSettings;
@@ -25,6 +16,8 @@ volatile sig_atomic_t haveSavedSettings = 0;
 // change of the terminal, so that the stop and continue handlers never see
 // one without the other.
 volatile sig_atomic_t inShellMode = 0;
+// Off when SIGTSTP was ignored at the start.
+volatile sig_atomic_t catchStops = 0;
 bool restoreArmed = false;
 // The continue handler writes a byte here; the shell's input wakes on it and
 // has the line drawn again.
@@ -42,27 +35,10 @@ void restoreAtExit()
     ShellTerminal::restoreTerminalSettings();
 }
 
-bool isProcessorFault(int signalNumber)
+bool ignoredAtStart(int signalNumber)
 {
-    return signalNumber == SIGSEGV || signalNumber == SIGBUS || signalNumber == SIGFPE;
-}
-
-// Only async-signal-safe calls here and in the handlers below: tcsetattr,
-// sigaction, sigprocmask, raise, write.
-void restoreAndResend(int signalNumber, siginfo_t* info, void*)
-{
-    ShellTerminal::restoreTerminalSettings();
-    for (std::size_t i = 0; i < ENDING_SIGNAL_COUNT; ++i) {
-        if (endingSignals[i] == signalNumber) {
-            sigaction(signalNumber, &earlierActions[i], nullptr);
-        }
-    }
-    // A fault of the processor comes again when the handler returns, at the
-    // same instruction and with its true address; a signal sent by someone
-    // must be sent again.
-    if (!isProcessorFault(signalNumber) || info == nullptr || info->si_code <= 0) {
-        raise(signalNumber);
-    }
+    struct sigaction earlier = {};
+    return sigaction(signalNumber, nullptr, &earlier) == 0 && earlier.sa_handler == SIG_IGN;
 }
 
 sigset_t stopSignals()
@@ -74,6 +50,8 @@ sigset_t stopSignals()
     return signals;
 }
 
+// Only async-signal-safe calls here and in the handlers below: tcsetattr,
+// sigaction, sigprocmask, raise, write.
 void onStop(int);
 
 void installStopHandler()
@@ -87,7 +65,9 @@ void installStopHandler()
 
 void resumeShellMode()
 {
-    installStopHandler();
+    if (catchStops) {
+        installStopHandler();
+    }
     if (inShellMode) {
         tcsetattr(STDIN_FILENO, TCSANOW, &shellSettings);
     }
@@ -139,28 +119,20 @@ void armRestore()
     }
     restoreArmed = true;
     std::atexit(restoreAtExit);
-    for (std::size_t i = 0; i < ENDING_SIGNAL_COUNT; ++i) {
-        struct sigaction action = {};
-        action.sa_sigaction = restoreAndResend;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_SIGINFO;
-        sigaction(endingSignals[i], &action, &earlierActions[i]);
-        // Ignored when the program started: it still ends the program, as
-        // it did before the restore was armed.
-        struct sigaction& earlier = earlierActions[i];
-        if ((earlier.sa_flags & SA_SIGINFO) == 0 && earlier.sa_handler == SIG_IGN) {
-            earlier.sa_handler = SIG_DFL;
-        }
-    }
     if (pipe2(resumePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         resumePipe[0] = resumePipe[1] = -1;
     }
-    installStopHandler();
-    struct sigaction action = {};
-    action.sa_handler = onContinue;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGCONT, &action, nullptr);
+    if (!ignoredAtStart(SIGTSTP)) {
+        catchStops = 1;
+        installStopHandler();
+    }
+    if (!ignoredAtStart(SIGCONT)) {
+        struct sigaction action = {};
+        action.sa_handler = onContinue;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGCONT, &action, nullptr);
+    }
 }
 
 } // namespace

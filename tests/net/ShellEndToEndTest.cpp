@@ -66,9 +66,13 @@ class Shell {
 public:
     enum class Start { Alone, AsJob };
 
-    explicit Shell(std::vector<std::string> arguments = {}, Start how = Start::Alone)
+    // With `ignoring` ("HUP", ...), qvts is started by a shell that ignores
+    // that signal, as nohup or a script's trap '' leaves it.
+    explicit Shell(std::vector<std::string> arguments = {}, Start how = Start::Alone, const std::string& ignoring = "")
     {
         arguments.insert(arguments.begin(), QVTS_BINARY);
+        if (!ignoring.empty())
+            arguments.insert(arguments.begin(), {"/bin/sh", "-c", "trap '' " + ignoring + "; exec \"$0\" \"$@\""});
         started_ = how == Start::AsJob ? process.startAsJob(arguments) : process.start(arguments);
     }
 
@@ -225,10 +229,20 @@ TEST(ShellEndToEnd, TerminalIsRestoredWhenASignalEndsTheProgram)
 {
     const struct {
         int signalNumber;
-        // A test build's sanitizers report a fault and exit instead.
+        // A test build's sanitizers report the fault and exit instead: the
+        // report still comes after the terminal is given back.
         bool sanitizersMayReport;
     } cases[] = {
-        {SIGTERM, false}, {SIGSEGV, true}, {SIGBUS, true}, {SIGFPE, true}, {SIGABRT, false},
+        // Sent to end it: a kill, Ctrl-C, a hang-up, Ctrl-\.
+        {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGQUIT, false},
+        // A reader gone from the pipe of its output, timers and limits it
+        // did not set, user and real-time signals.
+        {SIGPIPE, false}, {SIGVTALRM, false}, {SIGPROF, false}, {SIGXCPU, false}, {SIGUSR1, false},
+        {SIGUSR2, false}, {SIGIO, false}, {SIGPWR, false}, {SIGSTKFLT, false}, {SIGRTMIN, false},
+        {SIGRTMAX, false},
+        // Faults, a trap, a forbidden system call, an abort.
+        {SIGSEGV, true}, {SIGBUS, true}, {SIGFPE, true}, {SIGILL, false}, {SIGTRAP, false}, {SIGSYS, false},
+        {SIGABRT, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(strsignal(c.signalNumber));
@@ -238,12 +252,37 @@ TEST(ShellEndToEnd, TerminalIsRestoredWhenASignalEndsTheProgram)
         ASSERT_TRUE(terminalIsRaw(shell.process));
         ASSERT_TRUE(shell.signalAtTheKeyWait(c.signalNumber));
         ASSERT_TRUE(shell.process.wait(kWaitMs));
-        if (c.sanitizersMayReport) {
-            EXPECT_FALSE(shell.process.exitedNormally() && shell.process.exitStatus() == 0);
-        } else {
-            EXPECT_TRUE(shell.process.killedBy(c.signalNumber));
-        }
+        const bool reported = c.sanitizersMayReport && shell.process.exitedNormally() &&
+                              shell.process.exitStatus() != 0 &&
+                              shell.process.output().find("Sanitizer") != std::string::npos;
+        EXPECT_TRUE(shell.process.killedBy(c.signalNumber) || reported) << shell.process.output();
         EXPECT_TRUE(terminalIsRestored(shell.process));
+    }
+}
+
+// nohup leaves SIGHUP ignored, a script's trap '' INT SIGINT, trap '' TSTP
+// SIGTSTP: qvts keeps them so, and answers the next command as if nothing
+// had come.
+TEST(ShellEndToEnd, ASignalIgnoredAtTheStartStaysIgnored)
+{
+    const struct {
+        const char* name;
+        int signalNumber;
+    } cases[] = {{"HUP", SIGHUP}, {"INT", SIGINT}, {"TSTP", SIGTSTP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A job, so that a SIGTSTP that is not ignored stops it.
+        Shell shell({}, Shell::Start::AsJob, c.name);
+        ASSERT_TRUE(shell.started());
+        ASSERT_TRUE(shell.waitFor("QVTS> "));
+        ASSERT_TRUE(shell.typeAndWait("sh", "sh"));
+        ASSERT_TRUE(shell.signalAtTheKeyWait(c.signalNumber));
+        ASSERT_TRUE(shell.typeAndWait("ow ver\n", "QVTS Version 1.9\n\nQVTS> ")) << shell.sinceKeys();
+        EXPECT_EQ(shell.sinceKeys(), "ow ver\n\nQVTS Version 1.9\n\nQVTS> ");
+        EXPECT_TRUE(terminalIsRaw(shell.process));
+        ASSERT_TRUE(shell.process.type("quit\n"));
+        ASSERT_TRUE(shell.process.wait(kWaitMs));
+        EXPECT_EQ(shell.process.exitStatus(), 0);
     }
 }
 

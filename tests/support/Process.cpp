@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "support/DefaultSignals.h"
+
 namespace {
 
 constexpr int kPollSliceMs = 50;
@@ -80,6 +82,7 @@ bool Process::start(const std::vector<std::string>& argv)
         ::dup2(devNull, STDIN_FILENO);
         ::dup2(outPipe[1], STDOUT_FILENO);
         ::dup2(errPipe[1], STDERR_FILENO);
+        restoreDefaultSignals();
         ::execv(words[0], words.data());
         ::_exit(127);
     }
