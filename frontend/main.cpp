@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "frontend/EndingSignals.h"
 #include "frontend/FrontEndChoice.h"
 #include "frontend/LoginState.h"
 #include "frontend/NetworkReceiverLookup.h"
@@ -14,6 +15,9 @@
 
 int main(int argc, char** argv)
 {
+    // First of all: a signal from here on leaves no temporary file and no
+    // terminal in the shell's mode behind.
+    EndingSignals::install();
     std::string error;
     if (!loadProtocolSettings(&error)) {
         fprintf(stderr, "%s\n", error.c_str());

@@ -162,7 +162,8 @@ TEST_F(ConfigurationEndToEnd, ASaveThatFailsKeepsTheEarlierFile)
 
     QvtsRun failed;
     {
-        // Room for the earlier file, not for the receiver's configuration.
+        // Room for the earlier file, not for the receiver's configuration;
+        // qvts starts with SIGXFSZ at its default action.
         const FileSizeLimit limit(earlier.size() + 16);
         ASSERT_TRUE(limit.set());
         failed = run("127.0.0.2", {"-save", a});

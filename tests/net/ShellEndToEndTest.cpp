@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "sim/SimReceiver.h"
 #include "support/SilentAtNewAddress.h"
 #include "support/Process.h"
+#include "support/ProcessState.h"
 #include "support/PtyProcess.h"
 #include "support/TestFiles.h"
 #include "support/WaitFor.h"
@@ -67,9 +66,13 @@ class Shell {
 public:
     enum class Start { Alone, AsJob };
 
-    explicit Shell(std::vector<std::string> arguments = {}, Start how = Start::Alone)
+    // With `ignoring` ("HUP", ...), qvts is started by a shell that ignores
+    // that signal, as nohup or a script's trap '' leaves it.
+    explicit Shell(std::vector<std::string> arguments = {}, Start how = Start::Alone, const std::string& ignoring = "")
     {
         arguments.insert(arguments.begin(), QVTS_BINARY);
+        if (!ignoring.empty())
+            arguments.insert(arguments.begin(), {"/bin/sh", "-c", "trap '' " + ignoring + "; exec \"$0\" \"$@\""});
         started_ = how == Start::AsJob ? process.startAsJob(arguments) : process.start(arguments);
     }
 
@@ -81,11 +84,23 @@ public:
         mark_ = process.output().size();
         return process.type(keys) && waitFor(text, timeoutMs);
     }
-    // Sends the signal to qvts, then waits for `text` in what follows it.
+    // Sends the signal to qvts once it waits for a key: sent any earlier, it
+    // may find the editor anywhere in its loop.
+    bool signalAtTheKeyWait(int signalNumber)
+    {
+        return waitUntilBlockedInPoll(process.pid(), kWaitMs) && kill(process.pid(), signalNumber) == 0;
+    }
+    // As signalAtTheKeyWait, then waits for `text` in what follows.
     bool signalAndWait(int signalNumber, const std::string& text)
     {
         mark_ = process.output().size();
-        return kill(process.pid(), signalNumber) == 0 && waitFor(text);
+        return signalAtTheKeyWait(signalNumber) && waitFor(text);
+    }
+    // Continues qvts from a stop, then waits for `text` in what follows.
+    bool continueAndWait(const std::string& text)
+    {
+        mark_ = process.output().size();
+        return kill(process.pid(), SIGCONT) == 0 && waitFor(text);
     }
     bool waitFor(const std::string& text, int timeoutMs = kWaitMs)
     {
@@ -214,10 +229,20 @@ TEST(ShellEndToEnd, TerminalIsRestoredWhenASignalEndsTheProgram)
 {
     const struct {
         int signalNumber;
-        // A test build's sanitizers report a fault and exit instead.
+        // A test build's sanitizers report the fault and exit instead: the
+        // report still comes after the terminal is given back.
         bool sanitizersMayReport;
     } cases[] = {
-        {SIGTERM, false}, {SIGSEGV, true}, {SIGBUS, true}, {SIGFPE, true}, {SIGABRT, false},
+        // Sent to end it: a kill, Ctrl-C, a hang-up, Ctrl-\.
+        {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGQUIT, false},
+        // A reader gone from the pipe of its output, timers and limits it
+        // did not set, user and real-time signals.
+        {SIGPIPE, false}, {SIGVTALRM, false}, {SIGPROF, false}, {SIGXCPU, false}, {SIGUSR1, false},
+        {SIGUSR2, false}, {SIGIO, false}, {SIGPWR, false}, {SIGSTKFLT, false}, {SIGRTMIN, false},
+        {SIGRTMAX, false},
+        // Faults, a trap, a forbidden system call, an abort.
+        {SIGSEGV, true}, {SIGBUS, true}, {SIGFPE, true}, {SIGILL, false}, {SIGTRAP, false}, {SIGSYS, false},
+        {SIGABRT, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(strsignal(c.signalNumber));
@@ -225,24 +250,40 @@ TEST(ShellEndToEnd, TerminalIsRestoredWhenASignalEndsTheProgram)
         ASSERT_TRUE(shell.started());
         ASSERT_TRUE(shell.waitFor("QVTS> "));
         ASSERT_TRUE(terminalIsRaw(shell.process));
-        ASSERT_EQ(kill(shell.process.pid(), c.signalNumber), 0);
+        ASSERT_TRUE(shell.signalAtTheKeyWait(c.signalNumber));
         ASSERT_TRUE(shell.process.wait(kWaitMs));
-        if (c.sanitizersMayReport) {
-            EXPECT_FALSE(shell.process.exitedNormally() && shell.process.exitStatus() == 0);
-        } else {
-            EXPECT_TRUE(shell.process.killedBy(c.signalNumber));
-        }
+        const bool reported = c.sanitizersMayReport && shell.process.exitedNormally() &&
+                              shell.process.exitStatus() != 0 &&
+                              shell.process.output().find("Sanitizer") != std::string::npos;
+        EXPECT_TRUE(shell.process.killedBy(c.signalNumber) || reported) << shell.process.output();
         EXPECT_TRUE(terminalIsRestored(shell.process));
     }
 }
 
-// The state letter of /proc/<pid>/stat: "T" while the process is stopped.
-char processState(pid_t pid)
+// nohup leaves SIGHUP ignored, a script's trap '' INT SIGINT, trap '' TSTP
+// SIGTSTP: qvts keeps them so, and answers the next command as if nothing
+// had come.
+TEST(ShellEndToEnd, ASignalIgnoredAtTheStartStaysIgnored)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::size_t nameEnd = stat.rfind(')');
-    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '?';
+    const struct {
+        const char* name;
+        int signalNumber;
+    } cases[] = {{"HUP", SIGHUP}, {"INT", SIGINT}, {"TSTP", SIGTSTP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A job, so that a SIGTSTP that is not ignored stops it.
+        Shell shell({}, Shell::Start::AsJob, c.name);
+        ASSERT_TRUE(shell.started());
+        ASSERT_TRUE(shell.waitFor("QVTS> "));
+        ASSERT_TRUE(shell.typeAndWait("sh", "sh"));
+        ASSERT_TRUE(shell.signalAtTheKeyWait(c.signalNumber));
+        ASSERT_TRUE(shell.typeAndWait("ow ver\n", "QVTS Version 1.9\n\nQVTS> ")) << shell.sinceKeys();
+        EXPECT_EQ(shell.sinceKeys(), "ow ver\n\nQVTS Version 1.9\n\nQVTS> ");
+        EXPECT_TRUE(terminalIsRaw(shell.process));
+        ASSERT_TRUE(shell.process.type("quit\n"));
+        ASSERT_TRUE(shell.process.wait(kWaitMs));
+        EXPECT_EQ(shell.process.exitStatus(), 0);
+    }
 }
 
 TEST(ShellEndToEnd, CtrlZThatCannotStopTheProgramLeavesTheShellAsItWas)
@@ -269,7 +310,7 @@ TEST(ShellEndToEnd, CtrlZGivesTheTerminalBackAndFgTakesItAgain)
     ASSERT_TRUE(shell.waitFor("QVTS> "));
     ASSERT_TRUE(shell.typeAndWait("sh", "sh"));
 
-    ASSERT_EQ(kill(shell.process.pid(), SIGTSTP), 0);
+    ASSERT_TRUE(shell.signalAtTheKeyWait(SIGTSTP));
     ASSERT_TRUE(waitFor([&] { return processState(shell.process.pid()) == 'T'; }, kWaitMs));
     // Stopped, the terminal is the operator's.
     EXPECT_TRUE(terminalIsRestored(shell.process));
@@ -281,7 +322,7 @@ TEST(ShellEndToEnd, CtrlZGivesTheTerminalBackAndFgTakesItAgain)
     ASSERT_TRUE(shell.process.setTerminalSettings(cooked));
 
     // Continued: the shell's mode again, the prompt and the line drawn anew.
-    ASSERT_TRUE(shell.signalAndWait(SIGCONT, "\nQVTS> sh")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.continueAndWait("\nQVTS> sh")) << shell.sinceKeys();
     EXPECT_TRUE(terminalIsRaw(shell.process));
     // Every key is echoed once, by the editor, and the arrows edit again.
     ASSERT_TRUE(shell.typeAndWait("ow ver\n", "QVTS Version 1.9\n\nQVTS> ")) << shell.sinceKeys();
@@ -301,8 +342,7 @@ TEST(ShellEndToEnd, AfterTheIdleAlarmTheNextKeyEndsTheShellWithoutRunningTheLine
     ASSERT_TRUE(shell.started());
     ASSERT_TRUE(shell.waitFor("QVTS> "));
     ASSERT_TRUE(shell.typeAndWait("xyz", "xyz"));
-    ASSERT_EQ(kill(shell.process.pid(), SIGALRM), 0);
-    ASSERT_TRUE(shell.waitFor("\nNo activity for 600 seconds.  Exiting.\n")) << shell.sinceKeys();
+    ASSERT_TRUE(shell.signalAndWait(SIGALRM, "\nNo activity for 600 seconds.  Exiting.\n")) << shell.sinceKeys();
     // Still waiting for the key.
     EXPECT_TRUE(terminalIsRaw(shell.process));
     ASSERT_TRUE(shell.process.type("\n"));

@@ -1,8 +1,10 @@
 #pragma once
 
 // While it lives, the files that this process and the programs it starts
-// write may not grow past `bytes`; SIGXFSZ is ignored meanwhile, so a write
-// beyond the limit fails as on a full disk instead of killing the writer.
+// write may not grow past `bytes`. This process ignores SIGXFSZ meanwhile, so
+// that its own write beyond the limit fails as on a full disk instead of
+// killing it; the programs started by Process and PtyProcess get the signal
+// at its default action all the same, as from an operator's shell.
 
 #include <signal.h>
 #include <sys/resource.h>

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "support/DefaultSignals.h"
 #include "support/OrdinaryUser.h"
 
 namespace {
@@ -84,6 +85,7 @@ bool Process::start(const std::vector<std::string>& argv)
         ::dup2(errPipe[1], STDERR_FILENO);
         if (asOrdinaryUser_ && !becomeOrdinaryUser())
             ::_exit(126);
+        restoreDefaultSignals();
         ::execv(words[0], words.data());
         ::_exit(127);
     }

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "support/DefaultSignals.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -29,13 +31,12 @@ int remainingMs(Clock::time_point deadline)
         // A job-control shell's child takes the terminal itself; from the
         // background that would stop it with SIGTTOU, so that waits.
         sigset_t ttou;
-        sigset_t before;
         ::sigemptyset(&ttou);
         ::sigaddset(&ttou, SIGTTOU);
-        ::sigprocmask(SIG_BLOCK, &ttou, &before);
+        ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
         ::setpgid(0, 0);
         ::tcsetpgrp(STDIN_FILENO, ::getpid());
-        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        restoreDefaultSignals();
         ::execv(words[0], words);
         ::_exit(127);
     }
@@ -98,6 +99,7 @@ bool PtyProcess::startProcess(const std::vector<std::string>& argv, bool asJob)
             ::close(jobPipe[0]);
             runAsJob(words.data(), jobPipe[1]);
         }
+        restoreDefaultSignals();
         ::execv(words[0], words.data());
         ::_exit(127);
     }

@@ -10,7 +10,8 @@
 
 // A child process on a pseudo-terminal, as a person at a terminal runs it:
 // keys go in through the terminal, everything it writes (standard output
-// and error) comes back from it. Every wait has a deadline; a child still
+// and error) comes back from it. It starts with every signal at its
+// default action, as from an operator's shell. Every wait has a deadline; a child still
 // running when the object goes away is killed and reaped.
 class PtyProcess {
 public:
