@@ -121,6 +121,53 @@ bool writeInPlace(Target& target, const std::function<bool(FILE*)>& write)
     return target.earlier.close() && ok;
 }
 
+// While it lives, no signal is handled: one that ends the program between
+// the making of the temporary file and the note of it would leave the file
+// behind, and one between its rename or removal and forgetting it would
+// remove a name that is no longer ours. It waits the one call until then.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &earlier_);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &earlier_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t earlier_;
+};
+
+// A new temporary file beside the target, noted for removal; -1 with errno
+// when none could be made.
+int makeTemporary(std::string* temporary)
+{
+    const SignalsHeld held;
+    const int fd = mkstemp(temporary->data());
+    if (fd >= 0)
+        noteUnfinished(*temporary);
+    return fd;
+}
+
+bool renameOver(const std::string& temporary, const std::string& path)
+{
+    const SignalsHeld held;
+    const bool renamed = rename(temporary.c_str(), path.c_str()) == 0;
+    if (renamed)
+        forgetUnfinished();
+    return renamed;
+}
+
+void removeTemporary(const std::string& temporary)
+{
+    const SignalsHeld held;
+    unlink(temporary.c_str());
+    forgetUnfinished();
+}
+
 } // namespace
 
 bool replaceFile(const std::string& name, const std::function<bool(FILE*)>& write)
@@ -129,17 +176,15 @@ bool replaceFile(const std::string& name, const std::function<bool(FILE*)>& writ
     if (!findTarget(name, &target))
         return false;
     std::string temporary = temporaryBeside(target.path);
-    const int fd = mkstemp(temporary.data());
+    const int fd = makeTemporary(&temporary);
     if (fd < 0) {
         const int error = errno;
         return target.earlier.isOpen() && folderTakesNoNewFile(error) && writeInPlace(target, write);
     }
-    noteUnfinished(temporary);
-    const bool replaced = fill(fd, target, write) && rename(temporary.c_str(), target.path.c_str()) == 0;
-    if (!replaced)
-        unlink(temporary.c_str());
-    forgetUnfinished();
-    return replaced;
+    if (fill(fd, target, write) && renameOver(temporary, target.path))
+        return true;
+    removeTemporary(temporary);
+    return false;
 }
 
 void removeUnfinishedReplacement()
