@@ -113,6 +113,14 @@ bool folderTakesNoNewFile(int error)
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
+// Why a file the user may write could not be replaced under its name: it
+// stands in a sticky folder (/tmp) and is another user's, or it is mounted
+// on its own. The file itself still takes the new contents where it stands.
+bool nameKeptInPlace(int error)
+{
+    return error == EPERM || error == EBUSY;
+}
+
 // The new contents over the earlier file where it stands.
 bool writeInPlace(Target& target, const std::function<bool(FILE*)>& write)
 {
@@ -181,10 +189,15 @@ bool replaceFile(const std::string& name, const std::function<bool(FILE*)>& writ
         const int error = errno;
         return target.earlier.isOpen() && folderTakesNoNewFile(error) && writeInPlace(target, write);
     }
-    if (fill(fd, target, write) && renameOver(temporary, target.path))
+    if (!fill(fd, target, write)) {
+        removeTemporary(temporary);
+        return false;
+    }
+    if (renameOver(temporary, target.path))
         return true;
+    const int error = errno;
     removeTemporary(temporary);
-    return false;
+    return target.earlier.isOpen() && nameKeptInPlace(error) && writeInPlace(target, write);
 }
 
 void removeUnfinishedReplacement()

@@ -15,10 +15,15 @@
 // An earlier file is replaced only where the user may write it as it stands:
 // one that is read-only to them is refused, though the folder would let a
 // rename replace it. Where they may write the file but no temporary file can
-// be made beside it (a folder that is not theirs to change), the new contents
+// be made beside it (a folder that is not theirs to change), or the folder
+// will not let the temporary file take the name (another user's file in a
+// sticky folder such as /tmp, a file mounted on its own), the new contents
 // are written over the earlier file in place; this is the one case in which
-// a write that fails on the way leaves the file cut short. A new file in such
-// a folder is refused.
+// a write that fails on the way leaves the file cut short. A new file in a
+// folder that is not theirs to change is refused.
+//
+// `write` may be called twice: once for the temporary file and, where the
+// rename is refused, once more for the file in place.
 //
 // The name must be a regular file or nothing yet; a FIFO, a directory or a
 // device there is refused before anything is opened or written. A symbolic

@@ -289,6 +289,28 @@ TEST_F(FileReplacementAsUser, WhatTheUserMayWriteIsSavedAndNothingElse)
     EXPECT_EQ(directoryEntries(folders.locked()), lockedBefore);
 }
 
+// Another user's file that anyone may write, in a sticky folder such as
+// /tmp: the folder lets no one else rename over it, so it is written in
+// place, as a save over it always was.
+TEST(FileReplacementInAStickyFolder, AnotherUsersWritableFileIsWrittenInPlace)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give the file to another user than the one who saves";
+    TempDirectory files;
+    ASSERT_EQ(chmod(files.path().c_str(), 01777), 0);
+    const std::string theirs = files.file("theirs.xml");
+    writeFile(theirs, kEarlier);
+    ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
+    const ino_t inode = inodeOf(theirs);
+    const std::set<std::string> before = directoryEntries(files.path());
+
+    EXPECT_EQ(runAsOrdinaryUser([&] { return replaceFile(theirs, writeNew); }), std::optional<bool>(true));
+    EXPECT_EQ(contentsOf(theirs), "the new contents");
+    EXPECT_EQ(inodeOf(theirs), inode);
+    EXPECT_EQ(modeOf(theirs), S_IFREG | 0666);
+    EXPECT_EQ(directoryEntries(files.path()), before) << "no temporary file left";
+}
+
 // Written in place, there is no temporary file, and a signal handler's
 // removal of one removes nothing.
 TEST_F(FileReplacementAsUser, AWriteInPlaceLeavesNothingToRemove)
