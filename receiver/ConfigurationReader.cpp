@@ -5,8 +5,9 @@
 // load that fails leaves nothing staged.
 //
 // The file comes from outside: its size, the depth of its elements and
-// their attributes are bounded before the parser sees it, and every value it gives is held to
-// what the receiver takes before anything is staged for sending.
+// their attributes are bounded before the parser sees it, and every value it
+// gives is held to what the receiver takes before anything is staged for
+// sending.
 #include <tinyxml.h>
 #include <sys/stat.h>
 

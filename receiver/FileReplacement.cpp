@@ -141,7 +141,13 @@ public:
         sigfillset(&all);
         sigprocmask(SIG_BLOCK, &all, &earlier_);
     }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &earlier_, nullptr); }
+    // The held call's errno outlives the hold: the caller reads it after.
+    ~SignalsHeld()
+    {
+        const int error = errno;
+        sigprocmask(SIG_SETMASK, &earlier_, nullptr);
+        errno = error;
+    }
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 

@@ -12,11 +12,18 @@
 
 namespace {
 
-int parsedDepth(const std::string& text)
+// What the parser makes of a text: how deep it descends, and the most
+// attributes it reads into one element.
+struct Parsed {
+    int depth;
+    int attributes;
+};
+
+Parsed parse(const std::string& text)
 {
     TiXmlDocument document;
     document.Parse(text.c_str());
-    return parsedDepth(&document);
+    return {parsedDepth(&document), parsedMostAttributes(&document)};
 }
 
 TEST(XmlNesting, CountsTheLevelsTheParserDescends)
@@ -57,19 +64,12 @@ TEST(XmlNesting, CountsTheLevelsTheParserDescends)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(parsedDepth(c.text), c.depth) << "what the parser makes of it";
+        EXPECT_EQ(parse(c.text).depth, c.depth) << "what the parser makes of it";
         EXPECT_TRUE(nestsWithin(c.text, c.depth));
         if (c.depth > 0) {
             EXPECT_FALSE(nestsWithin(c.text, c.depth - 1));
         }
     }
-}
-
-int parsedMostAttributes(const std::string& text)
-{
-    TiXmlDocument document;
-    document.Parse(text.c_str());
-    return parsedMostAttributes(&document);
 }
 
 TEST(XmlNesting, CountsTheAttributesTheParserReadsIntoOneElement)
@@ -90,7 +90,7 @@ TEST(XmlNesting, CountsTheAttributesTheParserReadsIntoOneElement)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(parsedMostAttributes(c.text), c.attributes) << "what the parser makes of it";
+        EXPECT_EQ(parse(c.text).attributes, c.attributes) << "what the parser makes of it";
         EXPECT_EQ(scanXmlShape(c.text, 1000, c.attributes), XmlShape::Within);
         if (c.attributes > 0) {
             EXPECT_EQ(scanXmlShape(c.text, 1000, c.attributes - 1), XmlShape::TooManyAttributes);
@@ -135,7 +135,7 @@ TEST(XmlNesting, NeverSeesLessDepthThanTheParser)
         // which reads past the end of some such texts.
         if (!nestsWithin(text, 1000))
             continue;
-        const int depth = parsedDepth(text);
+        const int depth = parse(text).depth;
         if (depth > 0) {
             ++descended;
             ASSERT_FALSE(nestsWithin(text, depth - 1)) << "parser depth " << depth << " in: " << text;
