@@ -79,7 +79,7 @@ constexpr CarriedParameter number(int id, const SettingRanges::Range& range, boo
 constexpr SettingRanges::QuadRange kNoAddress = {{0, 0, 0, 0}, {0, 0, 0, 0}};
 
 // Destinations (stream, PID and video program) are checked with their port,
-// by destinationFits: host addresses here.
+// by destinationFits: host addresses here, but for the stream destination.
 const CarriedParameter kCarriedParameters[] = {
     address(RECEIVER_IP, SettingRanges::kHostAddress, NoAddress::Refused, true),
     address(SUBNET_MASK, SettingRanges::kNetmask, NoAddress::Refused, true),
@@ -108,7 +108,10 @@ const CarriedParameter kCarriedParameters[] = {
     number(CAM_WATCHDOG_INTERVAL, SettingRanges::kCamWatchdog),
     word(FORWARD_ALL_FLAG),
     word(FORWARD_NULLS_FLAG),
-    address(STREAM_DESTINATION_IP, SettingRanges::kHostAddress),
+    // No command sets the stream destination, so only its form is held: the
+    // receiver may forward the whole stream to an address that ends in 0 (a
+    // host in a network wider than /24), and its saved file must load back.
+    address(STREAM_DESTINATION_IP, SettingRanges::kAnyAddress),
     number(STREAM_DESTINATION_PORT, SettingRanges::kPort),
     word(IP_REMAP_ENABLE),
     number(CIPHER_SABER_ITERATIONS, SettingRanges::kCipherIterations),

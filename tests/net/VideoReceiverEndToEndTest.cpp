@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/EndToEnd.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -149,6 +150,33 @@ TEST_P(VideoReceiverEndToEnd, SatelliteRebootAndPasswordWork)
     ASSERT_TRUE(sim.stop());
     EXPECT_EQ(1u, sim.received(kRebootPort).size());
     EXPECT_EQ(1u, sim.received(kPasswordPort).size());
+}
+
+// A receiver that forwards the whole stream to an address ending in 0 (a
+// host in a network wider than /24) is saved with that destination, and the
+// file it was saved to loads back.
+TEST_P(VideoReceiverEndToEnd, AStreamDestinationEndingInZeroLoadsBack)
+{
+    SimProcess sim(GetParam(), "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+    TempDirectory files;
+    const std::string a = files.file("a.xml");
+    ASSERT_EQ(run("127.0.0.2", {"-save", a}).out, "\nConfiguration saved to " + a + ".\n\n");
+    const std::string byProgram = "<TRANSPORT_STREAM PIDS=\"By Program\">";
+    const std::string allPids = "<TRANSPORT_STREAM PIDS=\"ALL Minus NULL\">\n"
+                                "            <DESTINATION IPAddress=\"10.1.0.0\" Port=\"5000\" />";
+    std::string text = readFile(a);
+    const size_t at = text.find(byProgram);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, byProgram.size(), allPids);
+    const std::string b = files.file("b.xml");
+    writeFile(b, text);
+    EXPECT_EQ(run("127.0.0.2", {"-load", b}).out, "\nConfiguration loaded.\n\n");
+
+    const std::string c = files.file("c.xml");
+    ASSERT_EQ(run("127.0.0.2", {"-save", c}).out, "\nConfiguration saved to " + c + ".\n\n");
+    EXPECT_EQ(readFile(c), text) << "the receiver forwards the whole stream to 10.1.0.0:5000";
+    EXPECT_EQ(run("127.0.0.2", {"-load", c}).out, "\nConfiguration loaded.\n\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, VideoReceiverEndToEnd, ::testing::Values("k60t", "k60w"));

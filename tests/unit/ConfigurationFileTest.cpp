@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "receiver/ConfigurationFormat.h"
@@ -19,6 +20,7 @@
 #include "receiver/families/K60H.h"
 #include "receiver/families/KY80.h"
 #include "receiver/standalone/K60T.h"
+#include "receiver/standalone/K60W.h"
 #include "tests/support/FakeReceiver.h"
 #include "tests/support/FilledK60.h"
 #include "tests/support/StatusPacket.h"
@@ -618,9 +620,11 @@ TEST_F(ConfigurationFileTest, AnEmptyWordKeepsTheReceiversOwn)
     EXPECT_FALSE(undecoded.isPendingChanged(LNB_POWER));
 }
 
-// Stream and video program destinations are held to what their commands
-// take, together with their port: a host address, or no destination at all
-// (port 0), which is how the receiver reports a free one.
+// Video program destinations are held to what their commands take, together
+// with their port: a host address, or no destination at all (port 0), which
+// is how the receiver reports a free one. No command sets the stream
+// destination: it needs only the dotted form, on every model that forwards
+// the whole stream.
 TEST_F(ConfigurationFileTest, DestinationsAreCheckedWithTheirPorts)
 {
     struct Case {
@@ -631,12 +635,17 @@ TEST_F(ConfigurationFileTest, DestinationsAreCheckedWithTheirPorts)
     const Case cases[] = {
         {"stream to a host", "<DESTINATION IPAddress=\"239.9.9.9\" Port=\"1234\" />", LOAD_OK},
         {"stream to no destination", "<DESTINATION IPAddress=\"0.0.0.0\" Port=\"0\" />", LOAD_OK},
-        {"stream to address 0 with a port", "<DESTINATION IPAddress=\"0.0.0.0\" Port=\"1234\" />", LOAD_BAD_VALUE},
-        {"stream to a broadcast address", "<DESTINATION IPAddress=\"239.9.9.0\" Port=\"1234\" />", LOAD_BAD_VALUE},
+        {"stream to a host in a /16 network", "<DESTINATION IPAddress=\"10.1.0.0\" Port=\"5000\" />", LOAD_OK},
+        {"stream to address 0 with a port", "<DESTINATION IPAddress=\"0.0.0.0\" Port=\"1234\" />", LOAD_OK},
         {"stream address with dashes", "<DESTINATION IPAddress=\"239-9-9-9\" Port=\"1234\" />", LOAD_BAD_VALUE},
+        {"stream address beyond 255", "<DESTINATION IPAddress=\"10.1.0.256\" Port=\"5000\" />", LOAD_BAD_VALUE},
+        {"stream address of three numbers", "<DESTINATION IPAddress=\"10.1.0\" Port=\"5000\" />", LOAD_BAD_VALUE},
+        {"stream port beyond 65535", "<DESTINATION IPAddress=\"10.1.0.0\" Port=\"65536\" />", LOAD_BAD_VALUE},
         {"program to a host", "<PROGRAM Number=\"5\" IPAddress=\"239.9.9.9\" Port=\"1234\" />", LOAD_OK},
         {"data program", "<PROGRAM Number=\"5\" />", LOAD_OK},
         {"program to address 0 with a port", "<PROGRAM Number=\"5\" IPAddress=\"0.0.0.0\" Port=\"1234\" />",
+         LOAD_BAD_VALUE},
+        {"program to a broadcast address", "<PROGRAM Number=\"5\" IPAddress=\"239.9.9.0\" Port=\"1234\" />",
          LOAD_BAD_VALUE},
         {"program address with blanks", "<PROGRAM Number=\"5\" IPAddress=\"239 9 9 9\" Port=\"1234\" />",
          LOAD_BAD_VALUE},
@@ -646,13 +655,24 @@ TEST_F(ConfigurationFileTest, DestinationsAreCheckedWithTheirPorts)
         SCOPED_TRACE(c.name);
         auto k60e = configuredK60E();
         K60T k60t(StatusPacket(0x80, 34, {0x0A, 0x1B, 0xC2, 0x00, 0x00, 0xFF}).data());
+        K60W k60w(StatusPacket(0x82, 34, {0x0A, 0x1B, 0xC2, 0x00, 0x00, 0xFE}).data());
+        const bool stream = c.stream.find("DESTINATION") != std::string::npos;
         std::string text = configurationText(c.stream);
-        if (c.stream.find("DESTINATION") != std::string::npos)
+        if (stream)
             text = editedEverywhere(text, "Selected", "ALL");
         const std::string file = path("destination.xml");
         writeFile(file, text);
-        Receiver& r = c.stream.find("PROGRAM") != std::string::npos ? static_cast<Receiver&>(k60t) : *k60e;
-        EXPECT_EQ(c.result, r.loadConfiguration(file, true));
+        std::vector<std::pair<const char*, Receiver*>> receivers = {{"K60T", &k60t}, {"K60W", &k60w}};
+        if (stream)
+            receivers.emplace_back("K60E", k60e.get());
+        for (const auto& [model, r] : receivers) {
+            SCOPED_TRACE(model);
+            EXPECT_EQ(c.result, r->loadConfiguration(file, true));
+            if (stream && c.result == LOAD_OK) {
+                const size_t at = c.stream.find("IPAddress=\"") + 11;
+                EXPECT_EQ(r->getValue(STREAM_DESTINATION_IP, 1)->text, c.stream.substr(at, c.stream.find('"', at) - at));
+            }
+        }
     }
 }
 
