@@ -1,5 +1,7 @@
 #include "receiver/FileReplacement.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,126 +15,51 @@
 
 namespace {
 
-// The temporary file while it exists, for removeUnfinishedReplacement; a
-// signal handler reads it, so it is a fixed buffer and a flag set last.
-char unfinishedName[PATH_MAX];
-volatile sig_atomic_t haveUnfinished = 0;
-
-void noteUnfinished(const std::string& name)
-{
-    if (name.size() >= sizeof unfinishedName)
-        return;
-    std::memcpy(unfinishedName, name.c_str(), name.size() + 1);
-    haveUnfinished = 1;
-}
-
-void forgetUnfinished()
-{
-    haveUnfinished = 0;
-}
-
-// The temporary file's name in the target's folder, the X's filled in by
-// mkstemp: short, so that it fits wherever the target's name fits.
-constexpr char kTemporaryName[] = ".qvts-XXXXXX";
-
-struct Target {
-    std::string path;     // the file that takes the new contents
-    RegularFile earlier;  // open for writing, when there is an earlier file
-    struct stat info {};  // of the earlier file
+// A file of the save's own that must not outlive an unfinished save: its
+// temporary file, and a new file that its open made under the name. A
+// signal handler reads them, so each is a fixed buffer and a flag set last;
+// the device and inode tell that the name still leads to that very file.
+struct OwnFile {
+    char name[PATH_MAX];
+    dev_t device;
+    ino_t inode;
+    volatile sig_atomic_t noted;
 };
 
-// Where a write to `name` lands, or false when nothing may be written there.
-bool findTarget(const std::string& name, Target* target)
+OwnFile temporaryFile;
+OwnFile createdFile;
+
+void note(OwnFile& file, const std::string& name, int fd)
 {
-    target->path = name;
-    struct stat entry {};
-    if (lstat(name.c_str(), &entry) != 0)
-        return errno == ENOENT;
-    if (S_ISLNK(entry.st_mode)) {
-        char* resolved = realpath(name.c_str(), nullptr);
-        if (resolved == nullptr)
-            return false;
-        target->path = resolved;
-        std::free(resolved);
-    }
-    // A rename replaces a file whatever its own permissions say; opening it
-    // for writing, as a save over it once did, is what shows that the user
-    // may write it (the superuser may write a read-only file). A save in
-    // place then writes through this very descriptor.
-    return target->earlier.openForWriting(target->path) == RegularFile::Opened::Yes &&
-           fstat(fileno(target->earlier.stream()), &target->info) == 0;
+    struct stat info {};
+    if (name.size() >= sizeof file.name || fstat(fd, &info) != 0)
+        return;
+    std::memcpy(file.name, name.c_str(), name.size() + 1);
+    file.device = info.st_dev;
+    file.inode = info.st_ino;
+    file.noted = 1;
 }
 
-// The temporary file's name beside `path` (in the current folder when the
-// path names none).
-std::string temporaryBeside(const std::string& path)
+void forget(OwnFile& file)
 {
-    return path.substr(0, path.rfind('/') + 1) + kTemporaryName;
+    file.noted = 0;
 }
 
-mode_t creationMode()
+// Only async-signal-safe calls: lstat, unlink.
+void removeIfNoted(OwnFile& file)
 {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// Fills `stream` and puts it on the disk; true only when every step went
-// through.
-bool writeOut(FILE* stream, const std::function<bool(FILE*)>& write)
-{
-    bool ok = write(stream);
-    ok = std::fflush(stream) == 0 && ok;
-    return fsync(fileno(stream)) == 0 && ok;
-}
-
-// Fills the temporary file behind fd and closes it; true only when every
-// step went through.
-bool fill(int fd, const Target& target, const std::function<bool(FILE*)>& write)
-{
-    const bool exists = target.earlier.isOpen();
-    // Only the superuser may hand a file to another owner; anyone else's
-    // save leaves the file theirs, as an editor's save does.
-    const bool owned = !exists || fchown(fd, target.info.st_uid, target.info.st_gid) == 0 || errno == EPERM;
-    const mode_t mode = exists ? target.info.st_mode & 07777 : creationMode();
-    FILE* stream = owned && fchmod(fd, mode) == 0 ? fdopen(fd, "w") : nullptr;
-    if (stream == nullptr) {
-        close(fd);
-        return false;
-    }
-    const bool ok = writeOut(stream, write);
-    return std::fclose(stream) == 0 && ok;
-}
-
-// Why no temporary file could be made, when the cause is the folder itself:
-// the user may not change it, it is immutable, or it is mounted read-only
-// while the file is not. A full disk or quota is no such cause: written in
-// place on it, the file would be cut short.
-bool folderTakesNoNewFile(int error)
-{
-    return error == EACCES || error == EPERM || error == EROFS;
-}
-
-// Why a file the user may write could not be replaced under its name: it
-// stands in a sticky folder (/tmp) and is another user's, or it is mounted
-// on its own. The file itself still takes the new contents where it stands.
-bool nameKeptInPlace(int error)
-{
-    return error == EPERM || error == EBUSY;
-}
-
-// The new contents over the earlier file where it stands.
-bool writeInPlace(Target& target, const std::function<bool(FILE*)>& write)
-{
-    FILE* stream = target.earlier.stream();
-    const bool ok = ftruncate(fileno(stream), 0) == 0 && writeOut(stream, write);
-    return target.earlier.close() && ok;
+    if (!file.noted)
+        return;
+    file.noted = 0;
+    struct stat info {};
+    if (lstat(file.name, &info) == 0 && info.st_dev == file.device && info.st_ino == file.inode)
+        unlink(file.name);
 }
 
 // While it lives, no signal is handled: one that ends the program between
-// the making of the temporary file and the note of it would leave the file
-// behind, and one between its rename or removal and forgetting it would
-// remove a name that is no longer ours. It waits the one call until then.
+// the making of a file of the save's own and the note of it would leave the
+// file behind, and one between its rename or removal and forgetting it would
+// remove a name that is no longer ours. It waits until then.
 class SignalsHeld {
 public:
     SignalsHeld()
@@ -155,6 +82,205 @@ private:
     sigset_t earlier_;
 };
 
+// The temporary file's name in the target's folder, the X's filled in by
+// mkstemp: short, so that it fits wherever the target's name fits.
+constexpr char kTemporaryName[] = ".qvts-XXXXXX";
+
+// The file that takes the new contents, as the save's own open reached it.
+struct Target {
+    Target() = default;
+    ~Target()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+
+    std::string path;     // where it stands: the name, or where its link leads
+    int fd = -1;          // open for writing
+    bool created = false; // made by that open
+    struct stat info {};  // of the descriptor
+};
+
+bool isSameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the target's path still leads to the file that the open reached:
+// only that file is replaced.
+bool pathLeadsToTarget(const Target& target)
+{
+    struct stat entry {};
+    return lstat(target.path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && isSameFile(entry, target.info);
+}
+
+// Opens the name as the kernel lets a save open it, before anything else is
+// done, and finds where the file it reached stands; false when nothing may
+// be written there.
+bool openTarget(const std::string& name, Target* target)
+{
+    {
+        const SignalsHeld held;
+        target->fd = RegularFile::openForSaving(name, &target->created);
+        if (target->fd >= 0 && target->created)
+            note(createdFile, name, target->fd);
+    }
+    if (target->fd < 0 || fstat(target->fd, &target->info) != 0)
+        return false;
+    target->path = name;
+    struct stat entry {};
+    if (lstat(name.c_str(), &entry) != 0)
+        return false;
+    // The kernel followed the link; the file it leads to is replaced and the
+    // link stays, as when the file was written through the link.
+    if (S_ISLNK(entry.st_mode)) {
+        char* resolved = realpath(name.c_str(), nullptr);
+        if (resolved == nullptr)
+            return false;
+        target->path = resolved;
+        std::free(resolved);
+    }
+    return pathLeadsToTarget(*target);
+}
+
+// A file that this save made and could not complete goes again.
+void removeCreated(const Target& target)
+{
+    if (target.created) {
+        const SignalsHeld held;
+        removeIfNoted(createdFile);
+    }
+}
+
+// The temporary file's name beside `path` (in the current folder when the
+// path names none).
+std::string temporaryBeside(const std::string& path)
+{
+    return path.substr(0, path.rfind('/') + 1) + kTemporaryName;
+}
+
+// Fills `stream` and puts it on the disk; true only when every step went
+// through.
+bool writeOut(FILE* stream, const std::function<bool(FILE*)>& write)
+{
+    bool ok = write(stream);
+    ok = std::fflush(stream) == 0 && ok;
+    return fsync(fileno(stream)) == 0 && ok;
+}
+
+// Fills the temporary file behind fd and closes it; true only when every
+// step went through. It takes the target's permissions, which for a file
+// that the save made are those that creating it gave.
+bool fill(int fd, const Target& target, const std::function<bool(FILE*)>& write)
+{
+    // Only the superuser may hand a file to another owner; anyone else's
+    // save leaves the file theirs, as an editor's save does.
+    const bool owned = fchown(fd, target.info.st_uid, target.info.st_gid) == 0 || errno == EPERM;
+    FILE* stream = owned && fchmod(fd, target.info.st_mode & 07777) == 0 ? fdopen(fd, "w") : nullptr;
+    if (stream == nullptr) {
+        close(fd);
+        return false;
+    }
+    const bool ok = writeOut(stream, write);
+    return std::fclose(stream) == 0 && ok;
+}
+
+// Why no temporary file could be made, when the cause is the folder itself:
+// the user may not change it, it is immutable, or it is mounted read-only
+// while the file is not. A full disk or quota is no such cause: the file
+// would not take the new contents in place either.
+bool folderTakesNoNewFile(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Why a file the user may write could not be replaced under its name: it
+// stands in a sticky folder (/tmp) and is another user's, or it is mounted
+// on its own. The file itself still takes the new contents where it stands.
+bool nameKeptInPlace(int error)
+{
+    return error == EPERM || error == EBUSY;
+}
+
+// What `write` puts in a stream, in memory.
+bool render(const std::function<bool(FILE*)>& write, std::string* contents)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&buffer, &size);
+    if (stream == nullptr)
+        return false;
+    const bool written = write(stream);
+    const bool closed = std::fclose(stream) == 0;
+    if (buffer != nullptr) {
+        contents->assign(buffer, size);
+        std::free(buffer);
+    }
+    return written && closed;
+}
+
+// Whether the file-size limit (ulimit -f) lets the file hold `size` bytes.
+bool withinSizeLimit(size_t size)
+{
+    rlimit limit {};
+    return getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+           (limit.rlim_cur == RLIM_INFINITY || size <= static_cast<size_t>(limit.rlim_cur));
+}
+
+// Room on the disk for the file's first `size` bytes, taken before any of
+// them is written and without changing what the file holds. A file system
+// that cannot reserve space in advance is written without.
+bool reserveSpace(int fd, size_t size)
+{
+    if (size == 0)
+        return true;
+    int reserved;
+    do
+        reserved = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+    while (reserved != 0 && errno == EINTR);
+    return reserved == 0 || errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+bool writeAll(int fd, const std::string& contents)
+{
+    size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t written = pwrite(fd, contents.data() + done, contents.size() - done, static_cast<off_t>(done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// The new contents over the file where it stands. They are known whole and
+// their room on the disk is reserved before the first byte is written, so
+// that what cannot fit (a file-size limit, a full disk or quota) is refused
+// with the file as it was; from the first byte until the file is on the
+// disk no signal is taken, so that one that ends the program finds the file
+// whole. Only an input/output error on the way can leave it half written.
+bool writeInPlace(Target& target, const std::function<bool(FILE*)>& write)
+{
+    std::string contents;
+    if (!render(write, &contents) || !withinSizeLimit(contents.size()) || !reserveSpace(target.fd, contents.size()))
+        return false;
+    bool written;
+    {
+        const SignalsHeld held;
+        written = writeAll(target.fd, contents) && ftruncate(target.fd, static_cast<off_t>(contents.size())) == 0 &&
+                  fsync(target.fd) == 0;
+        if (written)
+            forget(createdFile);
+    }
+    const bool closed = close(target.fd) == 0;
+    target.fd = -1;
+    return written && closed;
+}
+
 // A new temporary file beside the target, noted for removal; -1 with errno
 // when none could be made.
 int makeTemporary(std::string* temporary)
@@ -162,24 +288,48 @@ int makeTemporary(std::string* temporary)
     const SignalsHeld held;
     const int fd = mkstemp(temporary->data());
     if (fd >= 0)
-        noteUnfinished(*temporary);
+        note(temporaryFile, *temporary, fd);
     return fd;
 }
 
-bool renameOver(const std::string& temporary, const std::string& path)
+// The temporary file takes the target's name; the file that the save made
+// there, if it did, is gone with it.
+bool renameOver(const std::string& temporary, const Target& target)
 {
     const SignalsHeld held;
-    const bool renamed = rename(temporary.c_str(), path.c_str()) == 0;
-    if (renamed)
-        forgetUnfinished();
+    const bool renamed = rename(temporary.c_str(), target.path.c_str()) == 0;
+    if (renamed) {
+        forget(temporaryFile);
+        forget(createdFile);
+    }
     return renamed;
 }
 
-void removeTemporary(const std::string& temporary)
+void removeTemporary()
 {
     const SignalsHeld held;
-    unlink(temporary.c_str());
-    forgetUnfinished();
+    removeIfNoted(temporaryFile);
+}
+
+bool replaceTarget(Target& target, const std::function<bool(FILE*)>& write)
+{
+    std::string temporary = temporaryBeside(target.path);
+    const int fd = makeTemporary(&temporary);
+    if (fd < 0) {
+        const int error = errno;
+        return folderTakesNoNewFile(error) && writeInPlace(target, write);
+    }
+    // Only the file the open reached is replaced, should its path lead
+    // elsewhere by now.
+    if (!fill(fd, target, write) || !pathLeadsToTarget(target)) {
+        removeTemporary();
+        return false;
+    }
+    if (renameOver(temporary, target))
+        return true;
+    const int error = errno;
+    removeTemporary();
+    return nameKeptInPlace(error) && writeInPlace(target, write);
 }
 
 } // namespace
@@ -187,29 +337,14 @@ void removeTemporary(const std::string& temporary)
 bool replaceFile(const std::string& name, const std::function<bool(FILE*)>& write)
 {
     Target target;
-    if (!findTarget(name, &target))
-        return false;
-    std::string temporary = temporaryBeside(target.path);
-    const int fd = makeTemporary(&temporary);
-    if (fd < 0) {
-        const int error = errno;
-        return target.earlier.isOpen() && folderTakesNoNewFile(error) && writeInPlace(target, write);
-    }
-    if (!fill(fd, target, write)) {
-        removeTemporary(temporary);
-        return false;
-    }
-    if (renameOver(temporary, target.path))
-        return true;
-    const int error = errno;
-    removeTemporary(temporary);
-    return target.earlier.isOpen() && nameKeptInPlace(error) && writeInPlace(target, write);
+    const bool replaced = openTarget(name, &target) && replaceTarget(target, write);
+    if (!replaced)
+        removeCreated(target);
+    return replaced;
 }
 
 void removeUnfinishedReplacement()
 {
-    if (haveUnfinished) {
-        haveUnfinished = 0;
-        unlink(unfinishedName);
-    }
+    removeIfNoted(temporaryFile);
+    removeIfNoted(createdFile);
 }

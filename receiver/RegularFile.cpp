@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace {
 
 bool sameFile(const struct stat& a, const struct stat& b)
@@ -11,38 +13,47 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// `path` opened with `flags` only when it is a regular file, seen so on the
+// name before the open and on the descriptor after it: the descriptor, or -1
+// with the reason in `opened`.
+int openRegular(const std::string& path, int flags, RegularFile::Opened* opened)
+{
+    struct stat named {};
+    if (stat(path.c_str(), &named) != 0) {
+        *opened = RegularFile::Opened::Missing;
+        return -1;
+    }
+    if (!S_ISREG(named.st_mode)) {
+        *opened = RegularFile::Opened::NotRegular;
+        return -1;
+    }
+    // O_NONBLOCK keeps the open of a FIFO swapped in after the check from
+    // waiting for a partner; a regular file's reads and writes ignore it.
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *opened = RegularFile::Opened::Missing;
+        return -1;
+    }
+    struct stat reached {};
+    if (fstat(fd, &reached) != 0 || !S_ISREG(reached.st_mode) || !sameFile(named, reached)) {
+        ::close(fd);
+        *opened = RegularFile::Opened::NotRegular;
+        return -1;
+    }
+    *opened = RegularFile::Opened::Yes;
+    return fd;
+}
+
 } // namespace
 
 RegularFile::Opened RegularFile::open(const std::string& path)
 {
-    return openAs(path, O_RDONLY, "rb");
-}
-
-RegularFile::Opened RegularFile::openForWriting(const std::string& path)
-{
-    return openAs(path, O_WRONLY, "wb");
-}
-
-RegularFile::Opened RegularFile::openAs(const std::string& path, int access, const char* mode)
-{
     close();
-    struct stat named {};
-    if (stat(path.c_str(), &named) != 0)
-        return Opened::Missing;
-    if (!S_ISREG(named.st_mode))
-        return Opened::NotRegular;
-    // O_NONBLOCK keeps the open of a FIFO swapped in after the check from
-    // waiting for a partner; a regular file's reads and writes ignore it.
-    const int fd = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    Opened opened = Opened::Missing;
+    const int fd = openRegular(path, O_RDONLY, &opened);
     if (fd < 0)
-        return Opened::Missing;
-    struct stat opened {};
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !sameFile(named, opened)) {
-        ::close(fd);
-        return Opened::NotRegular;
-    }
-    // "wb" on a descriptor cuts nothing off.
-    stream_ = fdopen(fd, mode);
+        return opened;
+    stream_ = fdopen(fd, "rb");
     if (stream_ == nullptr) {
         ::close(fd);
         return Opened::Missing;
@@ -57,4 +68,16 @@ bool RegularFile::close()
     const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
     return closed;
+}
+
+int RegularFile::openForSaving(const std::string& path, bool* created)
+{
+    // O_EXCL follows no link and opens nothing that is there already: a
+    // FIFO or a device under the name is left unopened for the check below.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    *created = fd >= 0;
+    if (fd >= 0 || errno != EEXIST)
+        return fd;
+    Opened opened = Opened::Missing;
+    return openRegular(path, O_WRONLY | O_CREAT, &opened);
 }

@@ -23,9 +23,6 @@ public:
     // permission, a name too long); NotRegular also a path that led to
     // another file by the time it was opened. Closes a file held before.
     Opened open(const std::string& path);
-    // For writing over it where it stands: nothing in it is changed yet, and
-    // the stream starts at its first byte.
-    Opened openForWriting(const std::string& path);
     // False when the stream's last buffered bytes could not be written.
     bool close();
 
@@ -33,8 +30,19 @@ public:
     // The stream to read or write, null when nothing is open.
     FILE* stream() const { return stream_; }
 
-private:
-    Opened openAs(const std::string& path, int access, const char* mode);
+    // The file a save to `path` writes, opened for writing as a shell's
+    // `> path` opens it (created where there is none, never truncated), so
+    // that every protection the kernel gives such an open holds for the save
+    // as well: a link it will not follow (fs.protected_symlinks, a mount
+    // without link following), another user's file in a sticky folder that
+    // it will not open (fs.protected_regular), a file the user may not
+    // write. An earlier file must be a regular file, checked as open()
+    // checks it, and nothing in it is changed yet; a new file is made only
+    // where nothing at all stands under the name, not even a link that
+    // leads nowhere. Answers the descriptor, which the caller closes, or -1;
+    // `created` tells whether this open made the file.
+    static int openForSaving(const std::string& path, bool* created);
 
+private:
     FILE* stream_ = nullptr;
 };
