@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +19,7 @@
 #include "tests/support/KillDeadline.h"
 #include "tests/support/OpenWatch.h"
 #include "tests/support/OrdinaryUser.h"
+#include "tests/support/PrivateTmpfs.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UserFolders.h"
 
@@ -58,6 +62,27 @@ ino_t inodeOf(const std::string& path)
 {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Whether a protection of the kernel's (a file under /proc/sys/fs) is on on
+// this machine. Tests do not turn one on: they are the machine's own.
+bool protectionOn(const char* name)
+{
+    std::ifstream setting(std::string("/proc/sys/fs/") + name);
+    int value = 0;
+    return setting >> value && value > 0;
+}
+
+// Takes all the room left on the file system that `path` is on.
+void fillUp(const std::string& path)
+{
+    FILE* filler = std::fopen(path.c_str(), "wb");
+    if (filler == nullptr)
+        return;
+    const std::string chunk(4096, 'f');
+    while (std::fwrite(chunk.data(), 1, chunk.size(), filler) == chunk.size() && std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
 }
 
 // A reader on a FIFO, so that a writer's open of it would go through and
@@ -141,6 +166,52 @@ TEST_F(FileReplacementTest, AFailedWriteKeepsTheEarlierFileByteForByte)
     EXPECT_EQ(readFile(target), kNew);
 }
 
+// The save's open makes a new file under the name before anything is
+// written; a save that cannot complete takes it away again.
+TEST_F(FileReplacementTest, ANewFileThatCannotBeCompletedIsRemovedAgain)
+{
+    const auto failingWriter = [](FILE* stream) {
+        writeNew(stream);
+        return false;
+    };
+    const struct {
+        const char* what;
+        std::function<bool(FILE*)> write;
+        rlim_t sizeLimit;  // 0: none
+    } cases[] = {
+        {"the writer's own failure", failingWriter, 0},
+        {"a write beyond the file-size limit", writeNew, 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool replaced = true;
+        if (c.sizeLimit != 0) {
+            const FileSizeLimit limit(c.sizeLimit);
+            ASSERT_TRUE(limit.set());
+            replaced = replaceFile(target, c.write);
+        } else {
+            replaced = replaceFile(target, c.write);
+        }
+        EXPECT_FALSE(replaced);
+        EXPECT_EQ(directoryEntries(files.path()), (std::set<std::string>{".", ".."}));
+    }
+}
+
+// Only the file that the save's open reached is replaced: one that took its
+// name meanwhile is left alone, and the save fails.
+TEST_F(FileReplacementTest, AFileThatTookTheNameMeanwhileIsNotReplaced)
+{
+    writeFile(target, kEarlier);
+    const std::string other = files.file("other.xml");
+    const auto swapped = [&](FILE* stream) {
+        writeFile(other, "another file");
+        return std::rename(other.c_str(), target.c_str()) == 0 && writeNew(stream);
+    };
+    EXPECT_FALSE(replaceFile(target, swapped));
+    EXPECT_EQ(readFile(target), "another file");
+    EXPECT_EQ(directoryEntries(files.path()), (std::set<std::string>{".", "..", "a.xml"}));
+}
+
 TEST_F(FileReplacementTest, WhatIsNoRegularFileIsRefusedAndLeftAsItWas)
 {
     const std::string fifo = files.file("fifo");
@@ -196,6 +267,74 @@ TEST_F(FileReplacementTest, TheSuperuserMayReplaceAReadOnlyFile)
     ASSERT_TRUE(replaceFile(target, writeNew));
     EXPECT_EQ(contentsOf(target), "the new contents");
     EXPECT_EQ(modeOf(target), S_IFREG | 0444);
+}
+
+// A link is followed only where the kernel follows it: on a file system
+// mounted without link following, the save through it is refused and the
+// file it names is left alone.
+TEST(FileReplacementThroughALink, ALinkTheKernelWillNotFollowIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system of the test's own needs root";
+    TempDirectory elsewhere;
+    const std::string named = elsewhere.file("a.xml");
+    writeFile(named, kEarlier);
+    const PrivateTmpfs noLinks(MS_NOSYMFOLLOW, "size=1m");
+    ASSERT_TRUE(noLinks.mounted());
+    const std::string link = noLinks.path() + "/link.xml";
+    ASSERT_EQ(symlink(named.c_str(), link.c_str()), 0);
+
+    EXPECT_FALSE(replaceFile(link, writeNew));
+    EXPECT_EQ(readFile(named), kEarlier) << "byte for byte";
+    EXPECT_TRUE(S_ISLNK(modeOf(link)));
+    EXPECT_EQ(directoryEntries(noLinks.path()), (std::set<std::string>{".", "..", "link.xml"}));
+    EXPECT_EQ(directoryEntries(elsewhere.path()), (std::set<std::string>{".", "..", "a.xml"}));
+}
+
+// Where the machine has the kernel's protections for sticky folders that
+// anyone may write (/tmp) on, root's save refuses what they refuse to a
+// shell's `>`: a link that another user planted there, and another user's
+// file. Off, the case is skipped; tests never change them.
+TEST(FileReplacementInAStickyFolder, WhatTheKernelProtectsThereIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can plant a link or a file of another user's";
+    TempDirectory sticky;
+    ASSERT_EQ(chmod(sticky.path().c_str(), 01777), 0);
+    TempDirectory elsewhere;
+    const std::string named = elsewhere.file("a.xml");
+    writeFile(named, kEarlier);
+    const std::string planted = sticky.file("planted.xml");
+    ASSERT_TRUE(UserFolders::placeLink(planted, named));
+    const std::string theirs = sticky.file("theirs.xml");
+    writeFile(theirs, kEarlier);
+    ASSERT_TRUE(UserFolders::give(theirs, 0666));
+    const std::set<std::string> before = directoryEntries(sticky.path());
+
+    const struct {
+        const char* protection;
+        std::string name;
+        std::string holder;  // the file that would take the contents
+    } cases[] = {
+        {"protected_symlinks", planted, named},
+        {"protected_regular", theirs, theirs},
+    };
+    int tested = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.protection);
+        if (!protectionOn(c.protection))
+            continue;
+        ++tested;
+        const ino_t inode = inodeOf(c.holder);
+        EXPECT_FALSE(replaceFile(c.name, writeNew));
+        EXPECT_EQ(contentsOf(c.holder), "the earlier contents");
+        EXPECT_EQ(inodeOf(c.holder), inode);
+    }
+    if (tested == 0)
+        GTEST_SKIP() << "fs.protected_symlinks and fs.protected_regular are off on this machine";
+    EXPECT_TRUE(S_ISLNK(modeOf(planted)));
+    EXPECT_EQ(directoryEntries(sticky.path()), before);
+    EXPECT_EQ(directoryEntries(elsewhere.path()), (std::set<std::string>{".", "..", "a.xml"}));
 }
 
 // As a handler of a signal that ends the program removes it.
@@ -311,35 +450,92 @@ TEST(FileReplacementInAStickyFolder, AnotherUsersWritableFileIsWrittenInPlace)
     EXPECT_EQ(directoryEntries(files.path()), before) << "no temporary file left";
 }
 
-// Written in place, there is no temporary file, and a signal handler's
-// removal of one removes nothing.
-TEST_F(FileReplacementAsUser, AWriteInPlaceLeavesNothingToRemove)
+// Written in place, no file of the save's own is left to remove: a signal
+// handler's removal then removes nothing, not even a file of the user's that
+// took the name the temporary file had before its rename was refused. The
+// user may remove what they made in a sticky folder, so a removal would show.
+TEST(FileReplacementInAStickyFolder, AWriteInPlaceLeavesNothingToRemove)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give the file to another user than the one who saves";
+    TempDirectory files;
+    ASSERT_EQ(chmod(files.path().c_str(), 01777), 0);
+    const std::string theirs = files.file("theirs.xml");
+    writeFile(theirs, kEarlier);
+    ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
+    const std::set<std::string> before = directoryEntries(files.path());
+
+    int calls = 0;
+    std::string temporary;
+    const auto interrupted = [&](FILE* stream) {
+        if (++calls == 1) {
+            for (const std::string& name : directoryEntries(files.path()))
+                if (before.count(name) == 0)
+                    temporary = files.path() + "/" + name;
+        } else {
+            writeFile(temporary, "the user's own");
+            removeUnfinishedReplacement();
+        }
+        return writeNew(stream);
+    };
+    EXPECT_EQ(runAsOrdinaryUser([&] { return replaceFile(theirs, interrupted); }), std::optional<bool>(true));
+    EXPECT_EQ(contentsOf(theirs), "the new contents");
+    const std::set<std::string> after = directoryEntries(files.path());
+    ASSERT_EQ(after.size(), before.size() + 1) << "the user's own file beside theirs.xml";
+    for (const std::string& name : after) {
+        if (before.count(name) == 0) {
+            EXPECT_EQ(readFile(files.path() + "/" + name), "the user's own");
+            std::remove((files.path() + "/" + name).c_str());
+        }
+    }
+}
+
+// Written in place, what cannot fit is refused before the first byte: the
+// file stays as it was, byte for byte.
+TEST_F(FileReplacementAsUser, AWriteInPlaceBeyondTheFileSizeLimitLeavesTheFileAsItWas)
 {
     const std::string lockedFile = folders.inLocked("a.xml");
     ASSERT_TRUE(folders.placeFile(lockedFile, kEarlier, 0644));
     const std::set<std::string> before = directoryEntries(folders.locked());
-    const auto interrupted = [](FILE* stream) {
-        removeUnfinishedReplacement();
-        return writeNew(stream);
-    };
-    EXPECT_EQ(runAsOrdinaryUser([&] { return replaceFile(lockedFile, interrupted); }), std::optional<bool>(true));
-    EXPECT_EQ(contentsOf(lockedFile), "the new contents");
-    EXPECT_EQ(directoryEntries(folders.locked()), before);
-}
-
-// The one case in which a failure on the way leaves the file cut short: it
-// is at least reported.
-TEST_F(FileReplacementAsUser, AWriteInPlaceThatFailsIsReported)
-{
-    const std::string lockedFile = folders.inLocked("a.xml");
-    ASSERT_TRUE(folders.placeFile(lockedFile, kEarlier, 0644));
     {
         const FileSizeLimit limit(1024);
         ASSERT_TRUE(limit.set());
         EXPECT_EQ(saveAsUser(lockedFile), std::optional<bool>(false)) << "a write beyond the file-size limit";
     }
+    EXPECT_EQ(readFile(lockedFile), kEarlier) << "byte for byte";
     EXPECT_EQ(saveAsUser(lockedFile), std::optional<bool>(true)) << "the same save without the limit";
     EXPECT_EQ(contentsOf(lockedFile), "the new contents");
+    EXPECT_EQ(directoryEntries(folders.locked()), before);
+}
+
+TEST(FileReplacementOnAFullDisk, AWriteInPlaceThatCannotFitLeavesTheFileAsItWas)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system of the test's own needs root";
+    const PrivateTmpfs disk(0, "size=64k");
+    ASSERT_TRUE(disk.mounted());
+    // The in-place case on it: the user's file in a folder they may not change.
+    const std::string locked = disk.path() + "/locked";
+    const std::string file = locked + "/a.xml";
+    ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+    writeFile(file, kEarlier);
+    ASSERT_TRUE(UserFolders::give(file, 0644));
+    ASSERT_TRUE(UserFolders::give(locked, 0555));
+    fillUp(disk.path() + "/filler");
+
+    // More pages than the earlier file has and the disk has left.
+    const std::string larger(16 * 1024, 'n');
+    const auto writeLarger = [&](FILE* stream) {
+        return std::fwrite(larger.data(), 1, larger.size(), stream) == larger.size();
+    };
+    EXPECT_EQ(runAsOrdinaryUser([&] { return replaceFile(file, writeLarger); }), std::optional<bool>(false));
+    EXPECT_EQ(readFile(file), kEarlier) << "byte for byte";
+    EXPECT_EQ(directoryEntries(locked), (std::set<std::string>{".", "..", "a.xml"}));
+
+    std::remove((disk.path() + "/filler").c_str());
+    EXPECT_EQ(runAsOrdinaryUser([&] { return replaceFile(file, writeLarger); }), std::optional<bool>(true))
+        << "the same save with room for it";
+    EXPECT_EQ(readFile(file), larger);
 }
 
 } // namespace
