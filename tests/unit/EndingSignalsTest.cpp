@@ -16,8 +16,10 @@
 
 #include "receiver/FileReplacement.h"
 #include "tests/support/ForkedChild.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/ProcessState.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UserFolders.h"
 #include "tests/support/WaitFor.h"
 
 namespace {
@@ -153,6 +155,61 @@ TEST_F(EndingSignalsTest, AStackOverflowInTheMiddleOfTheWriteLeavesNoTemporaryFi
     EXPECT_TRUE(child.killedBy(SIGSEGV) || (child.exited() && child.exitStatus() != 0))
         << child.status();
     expectTheEarlierFileAlone();
+}
+
+// The save's open made the new file; a signal on the way takes it away
+// again with the temporary file.
+TEST_F(EndingSignalsTest, ASignalDuringTheSaveOfANewFileLeavesNoFile)
+{
+    const std::string fresh = files.file("new.xml");
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        ForkedChild child([&] {
+            installAtStart(signalNumber);
+            replaceFile(fresh, [&](FILE* stream) {
+                std::fwrite(kNew.data(), 1, kNew.size() / 2, stream);
+                std::fflush(stream);
+                kill(getpid(), signalNumber);
+                return writeNew(stream);
+            });
+        });
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.wait(kChildDeadlineMs));
+        EXPECT_TRUE(child.killedBy(signalNumber)) << child.status();
+        expectTheEarlierFileAlone();
+    }
+}
+
+// Written in place (the user's file in a folder they may not change), a
+// signal that arrives once the first byte is written takes effect when the
+// file is whole and on the disk: it holds the new contents, complete.
+TEST(EndingSignalsInPlace, ASignalDuringTheWriteFindsTheFileWhole)
+{
+    UserFolders folders;
+    ASSERT_TRUE(folders.ready());
+    const std::string lockedFile = folders.inLocked("a.xml");
+    // Longer than the new contents: a cut to the new length is part of the write.
+    const std::string earlier(kNew.size() + 4096, 'e');
+    for (const long systemCall : {long{SYS_pwrite64}, long{SYS_ftruncate}, long{SYS_fsync}}) {
+        SCOPED_TRACE(systemCall);
+        ASSERT_TRUE(folders.placeFile(lockedFile, earlier, 0644));
+        ForkedChild child([&] {
+            signal(SIGTERM, SIG_DFL);
+            EndingSignals::install();
+            if (!becomeOrdinaryUser())
+                _exit(2);
+            ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+            raise(SIGSTOP);
+            replaceFile(lockedFile, writeNew);
+        });
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(signalAtSystemCall(child.pid(), systemCall, SIGTERM)) << strerror(errno);
+        ASSERT_TRUE(child.wait(kChildDeadlineMs));
+        EXPECT_TRUE(child.killedBy(SIGTERM)) << child.status();
+        const std::string after = readFile(lockedFile);
+        EXPECT_TRUE(after == kNew) << after.size() << " bytes, not the new contents";
+        EXPECT_EQ(directoryEntries(folders.locked()), (std::set<std::string>{".", "..", "a.xml"}));
+    }
 }
 
 } // namespace
