@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -13,6 +14,7 @@
 
 #include "support/EndToEnd.h"
 #include "support/FileSizeLimit.h"
+#include "support/PrivateTmpfs.h"
 #include "support/TestFiles.h"
 #include "support/UserFolders.h"
 
@@ -222,6 +224,61 @@ TEST_F(ConfigurationEndToEnd, AnOrdinaryUserSavesOnlyWhatTheyMayWrite)
     }
     EXPECT_EQ(directoryEntries(folders.writable()), writableBefore);
     EXPECT_EQ(directoryEntries(folders.locked()), lockedBefore) << "nothing made in the locked folder";
+}
+
+// Written in place, a save that cannot fit is refused before the first
+// byte: the earlier file stays byte for byte.
+TEST_F(ConfigurationEndToEnd, AnInPlaceSaveThatCannotFitLeavesTheFileAsItWas)
+{
+    SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+    const QvtsForOrdinaryUser qvts;
+    ASSERT_TRUE(qvts.ready());
+    UserFolders folders;
+    ASSERT_TRUE(folders.ready());
+    const std::string lockedFile = folders.inLocked("a.xml");
+    const std::string earlier = "<K40_CONFIG>\n    <NETWORK ReceiverIP=\"10.9.8.7\" />\n</K40_CONFIG>\n";
+    ASSERT_TRUE(folders.placeFile(lockedFile, earlier, 0644));
+    const std::set<std::string> before = directoryEntries(folders.locked());
+
+    QvtsRun failed;
+    {
+        const FileSizeLimit limit(earlier.size() + 16);
+        ASSERT_TRUE(limit.set());
+        failed = runQvtsAsOrdinaryUser(qvts.path(), {"-ip", "127.0.0.2", "-pw", kPassword, "-save", lockedFile});
+    }
+    ASSERT_TRUE(failed.ended) << failed.out << failed.err;
+    EXPECT_EQ(failed.out, "\nError saving configuration.\n\n");
+    EXPECT_EQ(failed.err, "");
+    EXPECT_EQ(readFile(lockedFile), earlier) << "byte for byte";
+    EXPECT_EQ(directoryEntries(folders.locked()), before);
+}
+
+// A save through a link that the kernel will not follow (here a mount
+// without link following) is refused, as the kernel refuses a shell's `>`
+// through it: the file the link names is left as it was.
+TEST_F(ConfigurationEndToEnd, ASaveThroughALinkTheKernelWillNotFollowIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system of the test's own needs root";
+    SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword});
+    ASSERT_READY(sim);
+    const std::string named = file("a.xml");
+    const std::string earlier = "<K40_CONFIG>\n    <NETWORK ReceiverIP=\"10.9.8.7\" />\n</K40_CONFIG>\n";
+    writeFile(named, earlier);
+    const std::set<std::string> before = directoryEntries(files_.path());
+    const PrivateTmpfs noLinks(MS_NOSYMFOLLOW, "size=1m");
+    ASSERT_TRUE(noLinks.mounted());
+    const std::string link = noLinks.path() + "/cfg.xml";
+    ASSERT_EQ(symlink(named.c_str(), link.c_str()), 0);
+
+    const QvtsRun saved = run("127.0.0.2", {"-save", link});
+    ASSERT_TRUE(saved.ended) << saved.out << saved.err;
+    EXPECT_EQ(saved.out, "\nError saving configuration.\n\n");
+    EXPECT_EQ(saved.status, 0);
+    EXPECT_EQ(readFile(named), earlier) << "byte for byte";
+    EXPECT_EQ(directoryEntries(files_.path()), before);
+    EXPECT_EQ(directoryEntries(noLinks.path()), (std::set<std::string>{".", "..", "cfg.xml"}));
 }
 
 TEST_F(ConfigurationEndToEnd, AFailedLoadSendsNothing)
