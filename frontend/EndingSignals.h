@@ -1,11 +1,12 @@
 #pragma once
 
 // What a signal that ends the program must not leave behind: the terminal in
-// the shell's mode, a save's half-written temporary file. install() runs at
-// the very start of the program, in switch mode and in the shell alike.
+// the shell's mode, a save's half-written temporary file or the new file it
+// made. install() runs at the very start of the program, in switch mode and
+// in the shell alike.
 //
 // Every signal whose default action ends the program gets a handler that
-// removes the temporary file of a save under way, gives the terminal back
+// removes the unfinished files of a save under way, gives the terminal back
 // when the shell changed it, and then lets the signal take the course it had
 // before: the default action, or in a sanitizer build the sanitizer's report
 // of a fault. A fault of the processor (SIGSEGV, SIGBUS, SIGFPE, SIGILL)

@@ -15,8 +15,8 @@
 
 int main(int argc, char** argv)
 {
-    // First of all: a signal from here on leaves no temporary file and no
-    // terminal in the shell's mode behind.
+    // First of all: a signal from here on leaves no unfinished file of a save
+    // and no terminal in the shell's mode behind.
     EndingSignals::install();
     std::string error;
     if (!loadProtocolSettings(&error)) {
