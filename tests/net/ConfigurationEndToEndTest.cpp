@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -202,16 +203,25 @@ TEST_F(ConfigurationEndToEnd, AnOrdinaryUserSavesOnlyWhatTheyMayWrite)
         const char* what;
         std::string name;
         bool saved;
+        size_t sizeLimit;  // 0: none
     } cases[] = {
-        {"a read-only file", readOnly, false},
-        {"a file in a folder the user may not write: written in place", lockedFile, true},
-        {"a new file in a folder the user may not write", lockedNew, false},
+        {"a read-only file", readOnly, false, 0},
+        // Refused before the first byte: the file stays byte for byte.
+        {"a file written in place beyond the file-size limit", lockedFile, false, earlier.size() + 16},
+        {"a file in a folder the user may not write: written in place", lockedFile, true, 0},
+        {"a new file in a folder the user may not write", lockedNew, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string before = readFile(c.name);
+        std::optional<FileSizeLimit> limit;
+        if (c.sizeLimit != 0) {
+            limit.emplace(c.sizeLimit);
+            ASSERT_TRUE(limit->set());
+        }
         const QvtsRun saved =
             runQvtsAsOrdinaryUser(qvts.path(), {"-ip", "127.0.0.2", "-pw", kPassword, "-save", c.name});
+        limit.reset();
         ASSERT_TRUE(saved.ended) << saved.out << saved.err;
         EXPECT_EQ(saved.err, "");
         if (c.saved) {
@@ -224,34 +234,6 @@ TEST_F(ConfigurationEndToEnd, AnOrdinaryUserSavesOnlyWhatTheyMayWrite)
     }
     EXPECT_EQ(directoryEntries(folders.writable()), writableBefore);
     EXPECT_EQ(directoryEntries(folders.locked()), lockedBefore) << "nothing made in the locked folder";
-}
-
-// Written in place, a save that cannot fit is refused before the first
-// byte: the earlier file stays byte for byte.
-TEST_F(ConfigurationEndToEnd, AnInPlaceSaveThatCannotFitLeavesTheFileAsItWas)
-{
-    SimProcess sim("k60e", "127.0.0.2", {"--password", kPassword});
-    ASSERT_READY(sim);
-    const QvtsForOrdinaryUser qvts;
-    ASSERT_TRUE(qvts.ready());
-    UserFolders folders;
-    ASSERT_TRUE(folders.ready());
-    const std::string lockedFile = folders.inLocked("a.xml");
-    const std::string earlier = "<K40_CONFIG>\n    <NETWORK ReceiverIP=\"10.9.8.7\" />\n</K40_CONFIG>\n";
-    ASSERT_TRUE(folders.placeFile(lockedFile, earlier, 0644));
-    const std::set<std::string> before = directoryEntries(folders.locked());
-
-    QvtsRun failed;
-    {
-        const FileSizeLimit limit(earlier.size() + 16);
-        ASSERT_TRUE(limit.set());
-        failed = runQvtsAsOrdinaryUser(qvts.path(), {"-ip", "127.0.0.2", "-pw", kPassword, "-save", lockedFile});
-    }
-    ASSERT_TRUE(failed.ended) << failed.out << failed.err;
-    EXPECT_EQ(failed.out, "\nError saving configuration.\n\n");
-    EXPECT_EQ(failed.err, "");
-    EXPECT_EQ(readFile(lockedFile), earlier) << "byte for byte";
-    EXPECT_EQ(directoryEntries(folders.locked()), before);
 }
 
 // A save through a link that the kernel will not follow (here a mount

@@ -96,25 +96,30 @@ protected:
     std::set<std::string> before;
 };
 
-TEST_F(EndingSignalsTest, ASignalInTheMiddleOfTheWriteLeavesNoTemporaryFile)
+// Over the earlier file, and to a new name: the new file that the save's
+// open made goes with the temporary file.
+TEST_F(EndingSignalsTest, ASignalInTheMiddleOfTheWriteLeavesNoUnfinishedFile)
 {
+    const std::string fresh = files.file("new.xml");
     // Ctrl-C, a kill, a hang-up, Ctrl-\, a reader gone from a pipe.
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-        SCOPED_TRACE(strsignal(signalNumber));
-        ForkedChild child([&] {
-            installAtStart(signalNumber);
-            replaceFile(target, [&](FILE* stream) {
-                // Half of it on the disk, then the signal.
-                std::fwrite(kNew.data(), 1, kNew.size() / 2, stream);
-                std::fflush(stream);
-                kill(getpid(), signalNumber);
-                return writeNew(stream);
+    for (const std::string& name : {target, fresh}) {
+        for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+            SCOPED_TRACE(name + ", " + strsignal(signalNumber));
+            ForkedChild child([&] {
+                installAtStart(signalNumber);
+                replaceFile(name, [&](FILE* stream) {
+                    // Half of it on the disk, then the signal.
+                    std::fwrite(kNew.data(), 1, kNew.size() / 2, stream);
+                    std::fflush(stream);
+                    kill(getpid(), signalNumber);
+                    return writeNew(stream);
+                });
             });
-        });
-        ASSERT_TRUE(child.started());
-        ASSERT_TRUE(child.wait(kChildDeadlineMs));
-        EXPECT_TRUE(child.killedBy(signalNumber)) << child.status();
-        expectTheEarlierFileAlone();
+            ASSERT_TRUE(child.started());
+            ASSERT_TRUE(child.wait(kChildDeadlineMs));
+            EXPECT_TRUE(child.killedBy(signalNumber)) << child.status();
+            expectTheEarlierFileAlone();
+        }
     }
 }
 
@@ -155,29 +160,6 @@ TEST_F(EndingSignalsTest, AStackOverflowInTheMiddleOfTheWriteLeavesNoTemporaryFi
     EXPECT_TRUE(child.killedBy(SIGSEGV) || (child.exited() && child.exitStatus() != 0))
         << child.status();
     expectTheEarlierFileAlone();
-}
-
-// The save's open made the new file; a signal on the way takes it away
-// again with the temporary file.
-TEST_F(EndingSignalsTest, ASignalDuringTheSaveOfANewFileLeavesNoFile)
-{
-    const std::string fresh = files.file("new.xml");
-    for (const int signalNumber : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(strsignal(signalNumber));
-        ForkedChild child([&] {
-            installAtStart(signalNumber);
-            replaceFile(fresh, [&](FILE* stream) {
-                std::fwrite(kNew.data(), 1, kNew.size() / 2, stream);
-                std::fflush(stream);
-                kill(getpid(), signalNumber);
-                return writeNew(stream);
-            });
-        });
-        ASSERT_TRUE(child.started());
-        ASSERT_TRUE(child.wait(kChildDeadlineMs));
-        EXPECT_TRUE(child.killedBy(signalNumber)) << child.status();
-        expectTheEarlierFileAlone();
-    }
 }
 
 // Written in place (the user's file in a folder they may not change), a

@@ -184,15 +184,13 @@ TEST_F(FileReplacementTest, ANewFileThatCannotBeCompletedIsRemovedAgain)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        bool replaced = true;
+        std::optional<FileSizeLimit> limit;
         if (c.sizeLimit != 0) {
-            const FileSizeLimit limit(c.sizeLimit);
-            ASSERT_TRUE(limit.set());
-            replaced = replaceFile(target, c.write);
-        } else {
-            replaced = replaceFile(target, c.write);
+            limit.emplace(c.sizeLimit);
+            ASSERT_TRUE(limit->set());
         }
-        EXPECT_FALSE(replaced);
+        EXPECT_FALSE(replaceFile(target, c.write));
+        limit.reset();
         EXPECT_EQ(directoryEntries(files.path()), (std::set<std::string>{".", ".."}));
     }
 }
@@ -295,7 +293,7 @@ TEST(FileReplacementThroughALink, ALinkTheKernelWillNotFollowIsRefused)
 // anyone may write (/tmp) on, root's save refuses what they refuse to a
 // shell's `>`: a link that another user planted there, and another user's
 // file. Off, the case is skipped; tests never change them.
-TEST(FileReplacementInAStickyFolder, WhatTheKernelProtectsThereIsRefused)
+TEST(FileReplacementUnderTheKernelsProtections, WhatTheyProtectInAStickyFolderIsRefused)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can plant a link or a file of another user's";
@@ -429,20 +427,28 @@ TEST_F(FileReplacementAsUser, WhatTheUserMayWriteIsSavedAndNothingElse)
 }
 
 // Another user's file that anyone may write, in a sticky folder such as
-// /tmp: the folder lets no one else rename over it, so it is written in
-// place, as a save over it always was.
-TEST(FileReplacementInAStickyFolder, AnotherUsersWritableFileIsWrittenInPlace)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only root can give the file to another user than the one who saves";
-    TempDirectory files;
-    ASSERT_EQ(chmod(files.path().c_str(), 01777), 0);
-    const std::string theirs = files.file("theirs.xml");
-    writeFile(theirs, kEarlier);
-    ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
-    const ino_t inode = inodeOf(theirs);
-    const std::set<std::string> before = directoryEntries(files.path());
+// /tmp: the folder lets no one else rename over it, so the ordinary user's
+// save writes it in place, as a save over it always was.
+class FileReplacementInAStickyFolder : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "only root can give the file to another user than the one who saves";
+        ASSERT_EQ(chmod(files.path().c_str(), 01777), 0);
+        writeFile(theirs, kEarlier);
+        ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
+        before = directoryEntries(files.path());
+    }
 
+    TempDirectory files;
+    const std::string theirs = files.file("theirs.xml");
+    std::set<std::string> before;
+};
+
+TEST_F(FileReplacementInAStickyFolder, AnotherUsersWritableFileIsWrittenInPlace)
+{
+    const ino_t inode = inodeOf(theirs);
     EXPECT_EQ(runAsOrdinaryUser([&] { return replaceFile(theirs, writeNew); }), std::optional<bool>(true));
     EXPECT_EQ(contentsOf(theirs), "the new contents");
     EXPECT_EQ(inodeOf(theirs), inode);
@@ -454,17 +460,8 @@ TEST(FileReplacementInAStickyFolder, AnotherUsersWritableFileIsWrittenInPlace)
 // handler's removal then removes nothing, not even a file of the user's that
 // took the name the temporary file had before its rename was refused. The
 // user may remove what they made in a sticky folder, so a removal would show.
-TEST(FileReplacementInAStickyFolder, AWriteInPlaceLeavesNothingToRemove)
+TEST_F(FileReplacementInAStickyFolder, AWriteInPlaceLeavesNothingToRemove)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only root can give the file to another user than the one who saves";
-    TempDirectory files;
-    ASSERT_EQ(chmod(files.path().c_str(), 01777), 0);
-    const std::string theirs = files.file("theirs.xml");
-    writeFile(theirs, kEarlier);
-    ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
-    const std::set<std::string> before = directoryEntries(files.path());
-
     int calls = 0;
     std::string temporary;
     const auto interrupted = [&](FILE* stream) {
