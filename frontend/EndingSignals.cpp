@@ -53,7 +53,7 @@ bool comesAgain(int signalNumber, const siginfo_t* info)
     return isProcessorFault(signalNumber) && info != nullptr && info->si_code > 0;
 }
 
-// Only async-signal-safe calls: unlink, tcsetattr, sigaction, raise.
+// Only async-signal-safe calls: lstat, unlink, tcsetattr, sigaction, raise.
 void cleanUpAndEnd(int signalNumber, siginfo_t* info, void*)
 {
     removeUnfinishedReplacement();
