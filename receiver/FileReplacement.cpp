@@ -161,15 +161,6 @@ std::string temporaryBeside(const std::string& path)
     return path.substr(0, path.rfind('/') + 1) + kTemporaryName;
 }
 
-// Fills `stream` and puts it on the disk; true only when every step went
-// through.
-bool writeOut(FILE* stream, const std::function<bool(FILE*)>& write)
-{
-    bool ok = write(stream);
-    ok = std::fflush(stream) == 0 && ok;
-    return fsync(fileno(stream)) == 0 && ok;
-}
-
 // Fills the temporary file behind fd and closes it; true only when every
 // step went through. It takes the target's permissions, which for a file
 // that the save made are those that creating it gave.
@@ -183,7 +174,9 @@ bool fill(int fd, const Target& target, const std::function<bool(FILE*)>& write)
         close(fd);
         return false;
     }
-    const bool ok = writeOut(stream, write);
+    bool ok = write(stream);
+    ok = std::fflush(stream) == 0 && ok;
+    ok = fsync(fileno(stream)) == 0 && ok;
     return std::fclose(stream) == 0 && ok;
 }
 

@@ -61,13 +61,11 @@ RegularFile::Opened RegularFile::open(const std::string& path)
     return Opened::Yes;
 }
 
-bool RegularFile::close()
+void RegularFile::close()
 {
-    if (stream_ == nullptr)
-        return true;
-    const bool closed = std::fclose(stream_) == 0;
+    if (stream_ != nullptr)
+        std::fclose(stream_);
     stream_ = nullptr;
-    return closed;
 }
 
 int RegularFile::openForSaving(const std::string& path, bool* created)

@@ -23,11 +23,10 @@ public:
     // permission, a name too long); NotRegular also a path that led to
     // another file by the time it was opened. Closes a file held before.
     Opened open(const std::string& path);
-    // False when the stream's last buffered bytes could not be written.
-    bool close();
+    void close();
 
     bool isOpen() const { return stream_ != nullptr; }
-    // The stream to read or write, null when nothing is open.
+    // The stream to read, null when nothing is open.
     FILE* stream() const { return stream_; }
 
     // The file a save to `path` writes, opened for writing as a shell's
