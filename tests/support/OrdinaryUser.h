@@ -6,12 +6,15 @@
 // Any other user is ordinary already and stays who they are.
 
 #include <grp.h>
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 #include <optional>
+
+#include "tests/support/WaitFor.h"
 
 constexpr uid_t kNobodyUid = 65534;
 constexpr gid_t kNobodyGid = 65534;
@@ -37,17 +40,26 @@ inline bool becomeOrdinaryUser()
 }
 
 // `task` run in a child process as the ordinary user: its answer, or none
-// when the child could not become the user or did not end by itself.
+// when the child could not become the user or did not end by itself within
+// a minute (it is killed then).
 inline std::optional<bool> runAsOrdinaryUser(const std::function<bool()>& task)
 {
     constexpr int kYes = 0;
     constexpr int kNo = 1;
     constexpr int kNoUser = 2;
+    constexpr int kDeadlineMs = 60000;
     const pid_t child = fork();
     if (child == 0)
         _exit(!becomeOrdinaryUser() ? kNoUser : task() ? kYes : kNo);
+    if (child < 0)
+        return std::nullopt;
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    if (!waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, kDeadlineMs)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return std::nullopt;
+    }
+    if (!WIFEXITED(status))
         return std::nullopt;
     if (WEXITSTATUS(status) == kYes || WEXITSTATUS(status) == kNo)
         return WEXITSTATUS(status) == kYes;

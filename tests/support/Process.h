@@ -8,8 +8,9 @@
 
 // A child process for end-to-end tests: started from an argument vector
 // (the first word is the program's path), standard input from /dev/null,
-// standard output and error captured, every signal at its default action. Every wait has a deadline; a child
-// still running when its object goes away is killed and reaped.
+// standard output and error captured, every signal at its default action.
+// Every wait has a deadline; a child still running when its object goes
+// away is killed and reaped.
 class Process {
 public:
     Process() = default;
